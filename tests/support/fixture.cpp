@@ -1,0 +1,59 @@
+#include "tests/support/fixture.h"
+
+#include <filesystem>
+#include <random>
+
+#include "platform/engine/application.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/resources.h"
+
+namespace testsupport {
+
+namespace {
+std::vector<std::string> SplitRoots(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t colon = s.find(':', start);
+    if (colon == std::string::npos) colon = s.size();
+    if (colon > start) out.push_back(s.substr(start, colon - start));
+    start = colon + 1;
+  }
+  return out;
+}
+}  // namespace
+
+void ResetAll() {
+  engine::Engine::Reset();
+  engine::Application::Reset();
+  engine::Prefs::UseMemory();
+  engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
+  engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
+  // Game managers register their resets here as they are added.
+}
+
+void EngineTest::SetUp() {
+  engine::Log::SetEnabled(true);
+  ResetAll();
+}
+
+void EngineTest::TearDown() {
+  ResetAll();
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+const std::string& EngineTest::TempDir() {
+  if (tempDir_.empty()) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("torvessa-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    tempDir_ = dir.string();
+  }
+  return tempDir_;
+}
+
+}  // namespace testsupport
