@@ -1,9 +1,289 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
-TEST(EngineSmoke, Steps) {
-  engine::Engine::Reset();
-  engine::Engine::Run(3, 0.5f);
+#include "platform/async/scheduler.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/resources.h"
+#include "tests/support/fixture.h"
+
+using engine::Engine;
+using engine::SceneObject;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Recorder : engine::Behaviour {
+  explicit Recorder(std::string tag) : tag(std::move(tag)) {}
+  std::string tag;
+  void OnCreate() override { g_calls.push_back(tag + ".create"); }
+  void OnActivate() override { g_calls.push_back(tag + ".activate"); }
+  void OnFirstFrame() override { g_calls.push_back(tag + ".first"); }
+  void OnDeactivate() override { g_calls.push_back(tag + ".deactivate"); }
+  void OnTeardown() override { g_calls.push_back(tag + ".teardown"); }
+};
+
+struct Ticker : Recorder {
+  using Recorder::Recorder;
+  void OnFrame() override { g_calls.push_back(tag + ".frame"); }
+  void OnLateFrame() override { g_calls.push_back(tag + ".late"); }
+};
+
+struct Thrower : engine::Behaviour {
+  void OnFrame() override { throw std::runtime_error("boom"); }
+};
+
+class EngineLoop : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_calls.clear();
+  }
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(EngineLoop, AddingToActiveObjectCreatesAndActivatesInsideTheAdd) {
+  SceneObject* o = SceneObject::Create("a");
+  o->AddBehaviour<Ticker>("t");
+  EXPECT_EQ(g_calls, (Calls{"t.create", "t.activate"}));
+  Frames(2);
+  EXPECT_EQ(g_calls, (Calls{"t.create", "t.activate", "t.first", "t.frame", "t.late", "t.frame", "t.late"}));
+}
+
+TEST_F(EngineLoop, CreationWaitsForTheFirstActivationInTheHierarchy) {
+  SceneObject* parent = SceneObject::Create("p", false);
+  SceneObject* child = SceneObject::Create("c");
+  child->SetParent(parent);
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->AddBehaviour<Recorder>("c");
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"c.create", "c.activate"}));
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"c.create", "c.activate", "c.deactivate", "c.activate"}));
+}
+
+TEST_F(EngineLoop, FirstFrameRunsOnceBeforeTheFirstFrameCallEvenAfterReactivation) {
+  SceneObject* o = SceneObject::Create("a");
+  o->AddBehaviour<Ticker>("t");
+  o->SetActive(false);
+  Frames(1);  // inactive: no first frame yet
+  o->SetActive(true);
+  Frames(1);
+  o->SetActive(false);
+  o->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"t.create", "t.activate", "t.deactivate", "t.activate", "t.first", "t.frame",
+                            "t.late", "t.deactivate", "t.activate", "t.frame", "t.late"}));
+}
+
+TEST_F(EngineLoop, DestroyDeactivatesBeforeTeardownAndEndsLiveness) {
+  SceneObject* parent = SceneObject::Create("p");
+  SceneObject* child = SceneObject::Create("c");
+  child->SetParent(parent);
+  parent->AddBehaviour<Recorder>("p");
+  child->AddBehaviour<Recorder>("c");
+  std::weak_ptr<SceneObject> weakChild = child->weak();
+  g_calls.clear();
+  parent->Destroy();
+  EXPECT_EQ(g_calls, (Calls{"p.deactivate", "c.deactivate", "p.teardown", "c.teardown"}));
+  ASSERT_FALSE(weakChild.expired());  // memory is released at the end of the frame
+  EXPECT_FALSE(weakChild.lock()->alive());
+  EXPECT_EQ(SceneObject::Find("p"), nullptr);
+  Frames(1);
+  EXPECT_TRUE(weakChild.expired());
+}
+
+TEST_F(EngineLoop, DispatchWalksASnapshotAndSurvivesExceptions) {
+  SceneObject* a = SceneObject::Create("a");
+  a->AddBehaviour<Thrower>();
+  auto* t = a->AddBehaviour<Ticker>("t");
+  Frames(1);
+  EXPECT_TRUE(log.Contains("boom"));
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "t.frame"), g_calls.end());
+  // A behaviour destroyed by an earlier one in the same frame is not called afterwards.
+  struct Killer : engine::Behaviour {
+    engine::Behaviour* victim = nullptr;
+    void OnFrame() override {
+      if (victim) victim->sceneObject()->DestroyBehaviour(victim);
+      victim = nullptr;
+    }
+  };
+  SceneObject* b = SceneObject::Create("b");
+  auto* k = b->AddBehaviour<Killer>();
+  SceneObject* c = SceneObject::Create("c");
+  k->victim = c->AddBehaviour<Ticker>("victim");
+  Frames(1);  // first frames
+  g_calls.clear();
+  (void)t;
+  Frames(1);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "victim.frame"), 0);
+}
+
+TEST_F(EngineLoop, OnlyClassesThatOverrideAHookAreDispatched) {
+  EXPECT_EQ(engine::Behaviour::HooksOf<Recorder>(), 0u);
+  EXPECT_EQ(engine::Behaviour::HooksOf<Ticker>(), engine::kHookFrame | engine::kHookLateFrame);
+}
+
+TEST_F(EngineLoop, TimeScalesGameTimeButNotRealTime) {
+  engine::Time::SetTimeScale(2);
+  Frames(3, 0.5f);
+  EXPECT_FLOAT_EQ(engine::Time::time(), 3.0f);
+  EXPECT_FLOAT_EQ(engine::Time::unscaledTime(), 1.5f);
+  EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 1.0f);
   EXPECT_EQ(engine::Time::frameCount(), 3);
+}
+
+TEST_F(EngineLoop, HierarchyQueriesAndSiblings) {
+  SceneObject* root = SceneObject::Create("root");
+  for (const char* n : {"x", "y", "z"}) SceneObject::Create(n)->SetParent(root);
+  root->GetChild(2)->SetAsFirstSibling();
+  EXPECT_EQ(root->GetChild(0)->name(), "z");
+  SceneObject::Create("deep")->SetParent(root->FindChild("y"));
+  EXPECT_EQ(root->FindPath("y/deep")->name(), "deep");
+  EXPECT_EQ(root->FindPath("y/none"), nullptr);
+  // A parent cannot move under its own descendant.
+  root->SetParent(root->FindPath("y/deep"));
+  EXPECT_EQ(root->parent(), nullptr);
+}
+
+TEST_F(EngineLoop, SceneLoadKeepsOnlyPersistentObjects) {
+  SceneObject* keep = SceneObject::Create("keep");
+  keep->DontDestroyOnLoad();
+  SceneObject* drop = SceneObject::Create("drop");
+  auto weakDrop = drop->weak();
+  Engine::LoadScene();
+  EXPECT_TRUE(keep->alive());
+  EXPECT_FALSE(weakDrop.lock()->alive());
+}
+
+namespace {
+async::Task<int> Steps(std::vector<int64_t>& frames) {
+  frames.push_back(engine::Time::frameCount());
+  co_await async::NextFrame();
+  frames.push_back(engine::Time::frameCount());
+  co_await async::Delay(1.0);
+  frames.push_back(engine::Time::frameCount());
+  co_await async::Delay(1.0, true);
+  frames.push_back(engine::Time::frameCount());
+  co_return 7;
+}
+
+async::Task<int> Outer(std::vector<int64_t>& frames) {
+  int v = co_await Steps(frames);
+  co_return v * 2;
+}
+
+async::Task<void> Fails() {
+  co_await async::NextFrame();
+  throw std::runtime_error("escaped");
+}
+}  // namespace
+
+TEST_F(EngineLoop, TasksResumeInTheFrameLoopInScaledAndUnscaledTime) {
+  std::vector<int64_t> frames;
+  engine::Time::SetTimeScale(2);
+  auto t = Outer(frames);
+  EXPECT_FALSE(t.done());
+  Frames(10, 0.25f);
+  ASSERT_TRUE(t.done());
+  EXPECT_EQ(t.result(), 14);
+  // Next frame: 1; one second of game time at scale 2: two frames later; one real second: four.
+  EXPECT_EQ(frames, (std::vector<int64_t>{0, 1, 3, 7}));
+}
+
+TEST_F(EngineLoop, SpawnLogsWhatEscapesAndResetDestroysWaitingFrames) {
+  async::Spawn(Fails(), "test action");
+  Frames(2);
+  EXPECT_TRUE(log.Contains("escaped"));
+  std::vector<int64_t> frames;
+  auto t = Outer(frames);
+  EXPECT_GT(async::Scheduler::liveFrames(), 0u);
+  Engine::Reset();
+  EXPECT_EQ(async::Scheduler::liveFrames(), 0u);
+  EXPECT_FALSE(t.done());
+}
+
+TEST_F(EngineLoop, CompletionBridgesCallbacksIntoTasks) {
+  async::Completion<std::string> c;
+  std::string got;
+  auto waiter = [](async::Task<std::string> t, std::string& out) -> async::Task<void> { out = co_await t; };
+  auto w = waiter(c.task(), got);
+  EXPECT_FALSE(w.done());
+  c.SetResult("hello");
+  EXPECT_TRUE(w.done());
+  EXPECT_EQ(got, "hello");
+}
+
+TEST_F(EngineLoop, PostedWorkRunsOnTheNextFrame) {
+  int ran = 0;
+  Engine::Post([&] { ++ran; });
+  EXPECT_EQ(ran, 0);
+  Frames(1);
+  EXPECT_EQ(ran, 1);
+}
+
+class PrefsStore : public testsupport::EngineTest {};
+
+TEST_F(PrefsStore, WritesThroughAndReopens) {
+  std::string path = TempDir() + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  engine::Prefs::SetInt("a", 3);
+  engine::Prefs::SetFloat("b", 1.5f);
+  engine::Prefs::SetString("名字", "值");
+  engine::Prefs::SetInt("gone", 1);
+  engine::Prefs::DeleteKey("gone");
+  engine::Prefs::Close();
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_EQ(engine::Prefs::GetInt("a"), 3);
+  EXPECT_FLOAT_EQ(engine::Prefs::GetFloat("b"), 1.5f);
+  EXPECT_EQ(engine::Prefs::GetString("名字"), "值");
+  EXPECT_FALSE(engine::Prefs::HasKey("gone"));
+  // A value of another kind reads as the default.
+  EXPECT_EQ(engine::Prefs::GetInt("b", -1), -1);
+  engine::Prefs::Close();
+}
+
+TEST_F(PrefsStore, ACorruptFileIsReportedAndLeftUntouched) {
+  std::string path = TempDir() + "/prefs.db";
+  const std::string junk = "this is not a database, but somebody's data";
+  { std::ofstream(path, std::ios::binary) << junk; }
+  std::string error;
+  EXPECT_FALSE(engine::Prefs::Open(path, &error));
+  EXPECT_NE(error.find(path), std::string::npos);
+  EXPECT_FALSE(engine::Prefs::persistent());
+  std::ifstream in(path, std::ios::binary);
+  std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, junk);
+}
+
+class ResourceFiles : public testsupport::EngineTest {};
+
+TEST_F(ResourceFiles, LoadsByPathInAnyCaseAndByKind) {
+  namespace fs = std::filesystem;
+  fs::create_directories(TempDir() + "/UI");
+  { std::ofstream(TempDir() + "/UI/Common_fui.bytes") << "{}"; }
+  { std::ofstream(TempDir() + "/UI/Common_fui.prefab") << R"({"name":"tpl","children":[{"name":"kid"}]})"; }
+  engine::Resources::SetRoots({TempDir()});
+  auto text = engine::Resources::Load<engine::TextAsset>("ui/common_fui");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "{}");
+  auto tpl = engine::Resources::Load<SceneObject>("UI/COMMON_FUI");
+  ASSERT_TRUE(tpl);
+  SceneObject* copy = SceneObject::Instantiate(*tpl);
+  EXPECT_EQ(copy->name(), "tpl");
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_EQ(copy->GetChild(0)->name(), "kid");
+  EXPECT_EQ(engine::Resources::Load<engine::AudioClip>("ui/common_fui"), nullptr);
+  EXPECT_EQ(engine::Resources::Load("ui/missing"), nullptr);
 }

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <random>
 
+#include "core/EventCenter.h"
+#include "core/LockManager.h"
+#include "core/TimerManager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -30,7 +33,10 @@ void ResetAll() {
   engine::Prefs::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
-  // Game managers register their resets here as they are added.
+  // Game managers: one line each.
+  EventCenter::Reset();
+  TimerManager::ResetForTests();
+  LockManager::ResetForTests();
 }
 
 void EngineTest::SetUp() {

@@ -1,0 +1,213 @@
+#include "core/TimerManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.h"
+
+float TimerClock::leftTime() const { return std::max(0.0f, duration - time); }
+
+int TimerClock::leftTimeInt() const { return static_cast<int>(std::nearbyint(leftTime())); }
+
+float TimerClock::leftRadio() const { return duration > 0 ? leftTime() / duration : 0.0f; }
+
+TimerClock& TimerClock::Start(float newDuration) {
+  isUsing_ = true;
+  duration = newDuration;
+  return *this;
+}
+
+TimerClock& TimerClock::ChangeDuration(float addDuration) {
+  duration = std::max(0.0f, duration + addDuration);
+  return *this;
+}
+
+TimerClock& TimerClock::ChangeTime(float addTime) {
+  time = std::max(0.0f, time + addTime);
+  return *this;
+}
+
+TimerClock& TimerClock::SetTimeScale(float newTimeScale) {
+  timeScale = std::max(0.0f, newTimeScale);
+  return *this;
+}
+
+TimerClock& TimerClock::SetUpdate(bool independent) {
+  isIndependentUpdate_ = independent;
+  return *this;
+}
+
+TimerClock& TimerClock::SetLoops(int times) {
+  looptimes = times;
+  return *this;
+}
+
+TimerClock& TimerClock::SetIntervalUpdate(float interval) {
+  intervalUpdate = interval;
+  intervalUpdateTime = 0;
+  return *this;
+}
+
+void TimerClock::Fire(const TimerCallBack& withClock, const std::function<void()>& plain, TimerClock& c) {
+  // Callbacks may replace themselves while running: call copies.
+  if (withClock) {
+    auto cb = withClock;
+    cb(c);
+  } else if (plain) {
+    auto cb = plain;
+    cb();
+  }
+}
+
+void TimerClock::Kill(bool complete) {
+  if (!isUsing_) return;
+  if (complete) Fire(mOnKill, mmOnKill, *this);
+  if (!isUsing_) return;  // the kill callback may have killed it already
+  isUsing_ = false;
+  ++generation_;
+  Reset();
+}
+
+bool TimerClock::Update(float managerTimeScale) {
+  if (!isUsing_ || isPause) return false;
+  float dt = isIndependentUpdate_ ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
+  dt = dt * timeScale * managerTimeScale;
+  time += dt;
+  if (!isStarted_) {
+    isStarted_ = true;
+    Fire(mOnStart, mmOnStart, *this);
+  }
+  if (intervalUpdate == 0) {
+    Fire(mOnUpdate, mmOnUpdate, *this);
+  } else {
+    intervalUpdateTime += dt;
+    if (intervalUpdateTime >= intervalUpdate) {
+      intervalUpdateTime -= intervalUpdate;
+      Fire(mOnUpdate, mmOnUpdate, *this);
+    }
+  }
+  if (time >= duration) {
+    Fire(mOnComplete, mmOnComplete, *this);
+    return EndStep();
+  }
+  return false;
+}
+
+bool TimerClock::EndStep() {
+  if (looptimes != 0) {
+    if (looptimes > 0) looptimes -= 1;
+    time = std::max(0.0f, time - duration);
+    return false;
+  }
+  Fire(mOnEnd, mmOnEnd, *this);
+  TimerManager::Kill(this, true);
+  return true;
+}
+
+void TimerClock::Reset() {
+  looptimes = 0;
+  intervalUpdateTime = 0;
+  duration = 0;
+  time = 0;
+  timeScale = 1;
+  intervalUpdate = 0;
+  isStarted_ = false;
+  isIndependentUpdate_ = false;
+  isPause = false;
+  mOnStart = mOnUpdate = mOnComplete = mOnEnd = mOnKill = nullptr;
+  mmOnStart = mmOnUpdate = mmOnComplete = mmOnEnd = mmOnKill = nullptr;
+}
+
+TimerClock* TimerRef::operator->() const {
+  if (TimerClock* c = get()) return c;
+  // Calls through a stale reference land on a clock that is never in use.
+  static TimerClock inert(0);
+  inert.Reset();
+  return &inert;
+}
+
+TimerRef TimerManager::Get(float duration) {
+  if (!inited_) {
+    inited_ = true;
+    Instance();
+  }
+  TimerClock* clock;
+  if (cacheTimers_.empty()) {
+    id_ += 1;
+    allTimers_.push_back(std::make_unique<TimerClock>(id_));
+    clock = allTimers_.back().get();
+  } else {
+    clock = cacheTimers_.front();
+    cacheTimers_.pop_front();
+  }
+  clock->isUsing_ = true;
+  clock->duration = duration;
+  usingTimers_.push_back(clock);
+  return TimerRef(clock);
+}
+
+TimerRef TimerManager::Get() { return Get(2147483648.0f); }
+
+TimerRef TimerManager::Delay(float delay, std::function<void()> onComplete, bool isIndependentUpdate) {
+  TimerRef t = Get(delay);
+  t->OnComplete(std::move(onComplete)).SetUpdate(isIndependentUpdate);
+  return t;
+}
+
+void TimerManager::Kill(TimerRef timer, bool complete) { Kill(timer.get(), complete); }
+
+void TimerManager::Kill(TimerClock* timer, bool complete) {
+  if (!timer) return;
+  timer->Kill(complete);
+  Retire(timer);
+}
+
+void TimerManager::Retire(TimerClock* clock) {
+  auto it = std::find(usingTimers_.begin(), usingTimers_.end(), clock);
+  if (it == usingTimers_.end()) return;
+  usingTimers_.erase(it);
+  cacheTimers_.push_back(clock);
+}
+
+int TimerManager::KillAll(bool complete) {
+  auto clocks = std::move(usingTimers_);
+  usingTimers_.clear();
+  for (TimerClock* c : clocks) c->Kill(complete);
+  // Killed clocks go back to the cache instead of being lost to the pool.
+  for (TimerClock* c : clocks)
+    if (std::find(cacheTimers_.begin(), cacheTimers_.end(), c) == cacheTimers_.end()) cacheTimers_.push_back(c);
+  return static_cast<int>(clocks.size());
+}
+
+void TimerManager::OnFrame() {
+  if (!isPlaying) return;
+  size_t n = usingTimers_.size();
+  size_t index = 0;
+  for (size_t k = 0; k < n && index < usingTimers_.size(); ++k) {
+    TimerClock* clock = usingTimers_[index];
+    if (!clock->isUsing_) {
+      // Stopped by TimerClock::Kill alone (an owner's clean-up): back to the cache.
+      usingTimers_.erase(usingTimers_.begin() + static_cast<std::ptrdiff_t>(index));
+      cacheTimers_.push_back(clock);
+      continue;
+    }
+    bool ended = false;
+    engine::Guarded("timer callback", [&] { ended = clock->Update(timeScale); });
+    if (!ended && index < usingTimers_.size() && usingTimers_[index] == clock) ++index;
+  }
+}
+
+void TimerManager::ResetForTests() {
+  for (auto& c : allTimers_) {
+    if (c->isUsing_) ++c->generation_;
+    c->isUsing_ = false;
+    c->Reset();
+  }
+  // Old clocks stay allocated (stale references remain safe) but are no longer handed out.
+  usingTimers_.clear();
+  cacheTimers_.clear();
+  id_ = 1;
+  inited_ = false;
+  timeScale = 1;
+  isPlaying = true;
+}
