@@ -181,19 +181,19 @@ int TimerManager::KillAll(bool complete) {
 
 void TimerManager::OnFrame() {
   if (!isPlaying) return;
-  size_t n = usingTimers_.size();
-  size_t index = 0;
-  for (size_t k = 0; k < n && index < usingTimers_.size(); ++k) {
-    TimerClock* clock = usingTimers_[index];
+  // Walk the clocks in use when the pass began: clocks handed out during the pass wait for the
+  // next frame, clocks killed during it are skipped, whatever the callbacks do to the list.
+  static std::vector<std::pair<TimerClock*, uint32_t>> pass;
+  pass.clear();
+  for (TimerClock* c : usingTimers_) pass.emplace_back(c, c->generation_);
+  for (auto [clock, generation] : pass) {
+    if (clock->generation_ != generation) continue;
     if (!clock->isUsing_) {
       // Stopped by TimerClock::Kill alone (an owner's clean-up): back to the cache.
-      usingTimers_.erase(usingTimers_.begin() + static_cast<std::ptrdiff_t>(index));
-      cacheTimers_.push_back(clock);
+      Retire(clock);
       continue;
     }
-    bool ended = false;
-    engine::Guarded("timer callback", [&] { ended = clock->Update(timeScale); });
-    if (!ended && index < usingTimers_.size() && usingTimers_[index] == clock) ++index;
+    engine::Guarded("timer callback", [&] { clock->Update(timeScale); });
   }
 }
 

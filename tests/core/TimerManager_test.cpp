@@ -1,0 +1,202 @@
+#include "core/TimerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/LockManager.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+// Records the frame of every callback of one clock.
+struct Trace {
+  std::vector<std::string> events;
+  void Attach(TimerRef t) {
+    t->OnStart([this] { Add("start"); })
+        .OnUpdate([this] { Add("update"); })
+        .OnComplete([this] { Add("complete"); })
+        .OnEnd([this] { Add("end"); })
+        .OnKill([this] { Add("kill"); });
+  }
+  void Add(const char* what) { events.push_back(std::string(what) + "@" + std::to_string(engine::Time::frameCount())); }
+};
+
+class Timers : public testsupport::EngineTest {};
+
+using Events = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Timers, AClockRunsItsCallbacksAtTheDocumentedFramesAndReturnsToTheCache) {
+  Trace trace;
+  TimerRef t = TimerManager::Get(3);
+  TimerClock* clock = t.get();
+  EXPECT_EQ(clock->id(), 2);
+  trace.Attach(t);
+  Frames(6, 0.5f);
+  EXPECT_EQ(trace.events, (Events{"start@1", "update@1", "update@2", "update@3", "update@4", "update@5", "update@6",
+                                  "complete@6", "end@6", "kill@6"}));
+  EXPECT_FALSE(t);  // the use has ended
+  ASSERT_EQ(TimerManager::cacheTimers().size(), 1u);
+  TimerRef again = TimerManager::Get(1);
+  EXPECT_EQ(again.get(), clock);
+  EXPECT_EQ(again->id(), 2);
+}
+
+TEST_F(Timers, LoopsCountCompletionsAndIntervalsCarryOver) {
+  struct Case {
+    int loops;
+    float duration;
+    float interval;
+    int frames;
+    float dt;
+    int completes, updates, ends;
+  };
+  const Case cases[] = {
+      {2, 1, 0, 3, 1, 3, 3, 1},     // three cycles
+      {-1, 1, 0, 50, 1, 50, 50, 0}, // without end
+      {-1, 1000, 5, 1, 12, 0, 1, 0},  // one 12 s frame: one interval update, 7 s carried
+      {-1, 1000, 5, 4, 2, 0, 1, 0},   // 8 s in 2 s steps: one update at 6 s
+  };
+  for (const Case& c : cases) {
+    testsupport::ResetAll();
+    int completes = 0, updates = 0, ends = 0;
+    TimerRef t = TimerManager::Get(c.duration);
+    t->SetLoops(c.loops).SetIntervalUpdate(c.interval);
+    t->OnComplete([&] { ++completes; }).OnUpdate([&] { ++updates; }).OnEnd([&] { ++ends; });
+    Frames(c.frames, c.dt);
+    EXPECT_EQ(completes, c.completes) << c.loops << "/" << c.interval;
+    EXPECT_EQ(updates, c.updates) << c.loops << "/" << c.interval;
+    EXPECT_EQ(ends, c.ends) << c.loops << "/" << c.interval;
+    if (c.interval == 5 && c.frames == 1) {
+      EXPECT_FLOAT_EQ(t->intervalUpdateTime, 7);
+    }
+  }
+}
+
+TEST_F(Timers, TheGlobalScaleStopsOrSpeedsEveryClock) {
+  int fired = 0;
+  TimerManager::timeScale = 0;
+  TimerManager::Delay(0.3f, [&] { ++fired; });
+  TimerManager::Delay(0.3f, [&] { ++fired; }, true);
+  Frames(100, 0.1f);
+  EXPECT_EQ(fired, 0);
+  TimerManager::timeScale = 2;
+  Frames(1, 0.1f);
+  EXPECT_EQ(fired, 0);
+  Frames(1, 0.1f);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(Timers, RealTimeClocksIgnoreTheEngineTimeScale) {
+  int scaled = 0, real = 0;
+  engine::Time::SetTimeScale(0);
+  TimerManager::Delay(0.5f, [&] { ++scaled; });
+  TimerManager::Delay(0.5f, [&] { ++real; }, true);
+  Frames(10, 0.1f);
+  EXPECT_EQ(scaled, 0);
+  EXPECT_EQ(real, 1);
+}
+
+TEST_F(Timers, KillRunsTheKillCallbackOnceAndStaleReferencesAreInert) {
+  int kills = 0;
+  TimerRef t = TimerManager::Get(10);
+  t->OnKill([&] { ++kills; });
+  TimerManager::Kill(t, true);
+  TimerManager::Kill(t, true);
+  EXPECT_EQ(kills, 1);
+  // The next owner gets the same object; the old reference no longer reaches it.
+  int newOwner = 0;
+  TimerRef next = TimerManager::Get(1);
+  next->OnComplete([&] { ++newOwner; });
+  t->Kill(false);
+  t->SetLoops(5);
+  Frames(1, 1);
+  EXPECT_EQ(newOwner, 1);
+}
+
+TEST_F(Timers, AClockKilledByItsOwnersCleanUpReturnsToTheCacheAtTheNextPass) {
+  TimerRef t = TimerManager::Get(10);
+  TimerClock* clock = t.get();
+  t->Kill(false);  // what a view's clean-up does
+  EXPECT_EQ(TimerManager::usingTimers().size(), 1u);
+  Frames(1);
+  EXPECT_TRUE(TimerManager::usingTimers().empty());
+  EXPECT_EQ(TimerManager::Get(1).get(), clock);
+}
+
+TEST_F(Timers, CallbacksMayKillThemselvesOrOtherClocks) {
+  int otherUpdates = 0, selfEnds = 0;
+  TimerRef other = TimerManager::Get(100);
+  other->OnUpdate([&] { ++otherUpdates; });
+  TimerRef self = TimerManager::Get(100);
+  self->OnUpdate([&](TimerClock& c) {
+    TimerManager::Kill(other);
+    c.Kill(false);  // stops itself: the rest of the advance finds it reset and retires it
+  });
+  self->OnEnd([&] { ++selfEnds; });
+  TimerRef after = TimerManager::Get(100);
+  int afterUpdates = 0;
+  after->OnUpdate([&] { ++afterUpdates; });
+  Frames(1);
+  EXPECT_EQ(otherUpdates, 1);  // advanced before `self` killed it
+  EXPECT_EQ(selfEnds, 0);      // its callbacks were dropped by the kill
+  EXPECT_EQ(afterUpdates, 1);  // not skipped although the list shrank
+  EXPECT_EQ(TimerManager::usingTimers().size(), 1u);
+  EXPECT_EQ(TimerManager::cacheTimers().size(), 2u);
+}
+
+TEST_F(Timers, LeftTimeRoundsHalvesToEven) {
+  TimerRef t = TimerManager::Get(2.5f);
+  EXPECT_EQ(t->leftTimeInt(), 2);
+  t->ChangeDuration(1);
+  EXPECT_EQ(t->leftTimeInt(), 4);
+  EXPECT_FLOAT_EQ(t->leftRadio(), 1);
+  t->ChangeTime(-5);
+  EXPECT_FLOAT_EQ(t->time, 0);
+}
+
+TEST_F(Timers, TheManagerSitsOnTheSharedRootObject) {
+  TimerManager::Get(1);
+  engine::SceneObject* root = engine::SceneObject::Find("RootManager");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->persistent());
+  EXPECT_EQ(root->GetBehaviour<TimerManager>(), TimerManager::Instance());
+}
+
+TEST(TimerSingletons, LazyInstancesAreCreatedOnce) {
+  struct Thing {
+    int n = 0;
+  };
+  EXPECT_EQ(TSingleton<Thing>::Instance(), TSingleton<Thing>::Instance());
+  EXPECT_NE(static_cast<void*>(TSingleton<Thing>::Instance()), static_cast<void*>(HTSingleton<Thing>::Instance()));
+}
+
+class Cooldowns : public testsupport::EngineTest {};
+
+TEST_F(Cooldowns, TryLockAllowsOnceThenAgainAfterTheDuration) {
+  EXPECT_TRUE(LockManager::TryLock("x", 0.2f));
+  EXPECT_FALSE(LockManager::TryLock("x", 0.2f));
+  Frames(1, 0.1f);
+  EXPECT_FALSE(LockManager::TryLock("x", 0.2f));
+  Frames(1, 0.1f);
+  EXPECT_TRUE(LockManager::TryLock("x", 0.2f));
+}
+
+TEST_F(Cooldowns, IsLockRoundsUpAndReleasesExpiredRecords) {
+  LockManager::Lock("y", 0.123f);
+  EXPECT_FLOAT_EQ(LockManager::IsLock("y", 2), 0.13f);
+  EXPECT_FLOAT_EQ(LockManager::IsLock("y", 0), 1.0f);
+  engine::Time::SetTimeScale(0);
+  LockManager::Lock("real", 1, true);
+  Frames(1, 0.5f);
+  EXPECT_FLOAT_EQ(LockManager::IsLock("y", 2), 0.13f);  // game time stood still
+  EXPECT_FLOAT_EQ(LockManager::IsLock("real", 1), 0.5f);
+  LockManager::AddTime("real", 1);
+  EXPECT_FLOAT_EQ(LockManager::IsLock("real", 1), 1.5f);
+  LockManager::UnLock("real");
+  EXPECT_EQ(LockManager::IsLock("real"), 0);
+  EXPECT_EQ(LockManager::IsLock("never"), 0);
+}
