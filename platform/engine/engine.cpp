@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/async/scheduler.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -214,6 +215,7 @@ void Engine::Reset() {
   s.timeScale = 1;
   s.frameCount = 0;
   s.settings = Settings{};
+  AudioListener::SetVolume(1);
 }
 
 void Engine::LoadScene() {

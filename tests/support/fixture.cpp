@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/AudioManager.h"
 #include "core/EventCenter.h"
 #include "core/LockManager.h"
 #include "core/TimerManager.h"
@@ -37,6 +38,7 @@ void ResetAll() {
   EventCenter::Reset();
   TimerManager::ResetForTests();
   LockManager::ResetForTests();
+  AudioManager::ResetForTests();
 }
 
 void EngineTest::SetUp() {
