@@ -33,6 +33,7 @@ struct Settings {
   bool analyticsInitializeOnStartup = true;
   bool performanceReportingEnabled = true;
   int qualityLevel = 1;
+  bool tweenSafeMode = false;
 };
 
 class Time {

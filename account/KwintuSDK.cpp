@@ -1,0 +1,4 @@
+#include "account/KwintuSDK.h"
+
+void KwintuSDK::Init() {}
+void KwintuSDK::Logout() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+class KwintuSDK {
+ public:
+  static void Init();
+  static void Logout();
+};

@@ -1,0 +1,3 @@
+#include "account/LoginZupView.h"
+
+void LoginZupView::ShowView() {}

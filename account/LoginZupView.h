@@ -1,0 +1,6 @@
+#pragma once
+
+class LoginZupView {
+ public:
+  static void ShowView();
+};

@@ -1,0 +1,4 @@
+#include "account/Velmik.h"
+
+void Velmik::CreateBall() {}
+std::string Velmik::FetchAgeLimitTips() { return {}; }

@@ -1,0 +1,3 @@
+#include "view/ETManager.h"
+
+void ETManager::Init() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+class ETManager {
+ public:
+  static void Init();
+};

@@ -1,0 +1,4 @@
+#include "view/LoadingView.h"
+
+void LoadingView::ShowView(float) {}
+void LoadingView::HideView() {}

@@ -1,0 +1,3 @@
+#include "view/TipView.h"
+
+void TipView::ShowView(const std::string&) {}

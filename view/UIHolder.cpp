@@ -1,0 +1,3 @@
+#include "view/UIHolder.h"
+
+void UIHolder::OnTouch(engine::Vector2) {}
