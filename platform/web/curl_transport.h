@@ -1,0 +1,39 @@
+#pragma once
+// HTTP(S) over libcurl's multi interface. Nothing blocks and no thread is started: an engine
+// service polls the transfers once per frame while any is in flight. TLS peer and host name
+// verification are always on.
+#include <memory>
+#include <string>
+
+#include "platform/web/transport.h"
+
+namespace web {
+
+class CurlTransport final : public Transport {
+ public:
+  struct Options {
+    std::string caFile;  // trust store file; empty uses the system's
+  };
+
+  CurlTransport();
+  explicit CurlTransport(Options options);
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  void Send(Request request, Callback done) override;
+  void Drop() override;
+
+  // Advances every transfer and runs the callbacks of finished ones (the engine service).
+  void Poll();
+  // Blocks up to `ms` for socket activity of the transfers (tests and benchmarks; never
+  // in game code).
+  void Wait(int ms);
+  size_t inFlight() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace web
