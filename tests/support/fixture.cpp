@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <random>
 
+#include "core/TimeExtenstion.h"
+#include "core/Utility.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -31,6 +33,8 @@ void ResetAll() {
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
   // Game managers register their resets here as they are added.
+  TimeExtenstion::Reset();
+  Utility::Reset();
 }
 
 void EngineTest::SetUp() {
