@@ -68,13 +68,27 @@ constexpr auto kDecode = MakeDecodeTable();
 // Standard alphabet, whole quanta of four, "=" only as the last one or two characters of the
 // last quantum. Blanks and line breaks are skipped.
 std::optional<std::string> DecodeBase64(std::string_view in) {
-  std::string out;
-  out.reserve(in.size() / 4 * 3);
+  std::string out(in.size() / 4 * 3 + 3, '\0');
+  char* dst = out.data();
+  const auto* src = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t size = in.size();
   uint32_t acc = 0;
   int n = 0, pad = 0;
   bool ended = false;
-  for (unsigned char c : in) {
-    int8_t v = kDecode[c];
+  for (size_t i = 0; i < size; ++i) {
+    // Fast path: four data characters at a quantum boundary.
+    if (n == 0 && i + 4 <= size) {
+      int8_t a = kDecode[src[i]], b = kDecode[src[i + 1]], c = kDecode[src[i + 2]], d = kDecode[src[i + 3]];
+      if ((a | b | c | d) >= 0 && !ended) {
+        uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        *dst++ = static_cast<char>(v >> 16);
+        *dst++ = static_cast<char>(v >> 8);
+        *dst++ = static_cast<char>(v);
+        i += 3;
+        continue;
+      }
+    }
+    int8_t v = kDecode[src[i]];
     if (v == kBlank) continue;
     if (v == kBad || ended) return std::nullopt;
     if (v == kPad) {
@@ -86,20 +100,21 @@ std::optional<std::string> DecodeBase64(std::string_view in) {
     }
     if (++n < 4) continue;
     if (pad == 0) {
-      out += static_cast<char>(acc >> 16);
-      out += static_cast<char>(acc >> 8);
-      out += static_cast<char>(acc);
+      *dst++ = static_cast<char>(acc >> 16);
+      *dst++ = static_cast<char>(acc >> 8);
+      *dst++ = static_cast<char>(acc);
     } else if (pad == 1) {  // 18 bits
-      out += static_cast<char>(acc >> 10);
-      out += static_cast<char>(acc >> 2);
+      *dst++ = static_cast<char>(acc >> 10);
+      *dst++ = static_cast<char>(acc >> 2);
     } else {  // 12 bits
-      out += static_cast<char>(acc >> 4);
+      *dst++ = static_cast<char>(acc >> 4);
     }
     ended = pad > 0;
     acc = 0;
     n = 0;
   }
   if (n != 0) return std::nullopt;
+  out.resize(static_cast<size_t>(dst - out.data()));
   return out;
 }
 
