@@ -5,16 +5,19 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/engine/log.h"
 
 namespace {
 
-std::string Markup(std::string_view open, std::string_view value, std::string_view close) {
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (auto p : parts) size += p.size();
   std::string out;
-  out.reserve(open.size() + value.size() + close.size());
-  out.append(open).append(value).append(close);
+  out.reserve(size);
+  for (auto p : parts) out.append(p);
   return out;
 }
 
@@ -185,7 +188,7 @@ std::optional<std::string> Crypt(const char* what, bool encrypt, std::string_vie
 
 std::string StringExtension::Color(std::string_view value, std::string_view hex) {
   if (value.empty() || hex.empty()) return std::string(value);
-  return Markup("[color=#" + std::string(hex) + "]", value, "[/color]");
+  return Concat({"[color=#", hex, "]", value, "[/color]"});
 }
 
 std::string StringExtension::Red(std::string_view value) { return Color(value, "FF0000"); }
@@ -202,7 +205,7 @@ std::string StringExtension::Gray(std::string_view value) { return Color(value, 
 
 std::string StringExtension::Size(std::string_view value, int size) {
   if (value.empty() || size <= 0) return std::string(value);
-  return Markup("[size=" + std::to_string(size) + "]", value, "[/size]");
+  return Concat({"[size=", std::to_string(size), "]", value, "[/size]"});
 }
 
 std::string StringExtension::GetMD5_16(std::string_view value) {
