@@ -3,14 +3,21 @@
 #include <filesystem>
 #include <random>
 
+#include "core/App.h"
+#include "core/AppHotfix.h"
+#include "core/AppSettings.h"
 #include "core/AudioManager.h"
 #include "core/EventCenter.h"
 #include "core/LockManager.h"
 #include "core/TimerManager.h"
+#include "core/TimeExtenstion.h"
+#include "core/Utility.h"
+#include "net/BaseController.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "view/UIManager.h"
 
 namespace testsupport {
 
@@ -39,6 +46,13 @@ void ResetAll() {
   TimerManager::ResetForTests();
   LockManager::ResetForTests();
   AudioManager::ResetForTests();
+  TimeExtenstion::Reset();
+  Utility::Reset();
+  App::Instance = nullptr;
+  AppSettings::ResetForTests();
+  AppHotfix::ResetForTests();
+  UIManager::ResetForTests();
+  BaseController::ResetForTests();
 }
 
 void EngineTest::SetUp() {

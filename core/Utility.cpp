@@ -1,0 +1,186 @@
+#include "core/Utility.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "platform/engine/clock.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+struct RandomState {
+  std::mt19937_64 generator{static_cast<uint64_t>(engine::Clock::UtcNowMs())};
+  Utility::RangeSource source;
+  int64_t seed = 0;
+};
+
+RandomState& State() {
+  static RandomState state;
+  return state;
+}
+
+// Truncates towards zero, clamped to the int range (NaN gives 0).
+int TruncToInt(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int>(f);
+}
+
+// NaN orders below every number and equal to itself.
+bool Less(float a, float b) {
+  if (std::isnan(a)) return !std::isnan(b);
+  if (std::isnan(b)) return false;
+  return a < b;
+}
+
+// UTF-8 to UTF-16; each byte of a malformed sequence becomes one U+FFFD.
+std::u16string ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+    bool ok = len > 0 && i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      ok = (cc & 0xC0) == 0x80;
+      cp = cp << 6 | (cc & 0x3Fu);
+    }
+    static constexpr char32_t kMinOf[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kMinOf[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += len;
+  }
+  return out;
+}
+
+// ASCII digits only.
+std::optional<int> Digits(std::u16string_view s) {
+  int v = 0;
+  for (char16_t c : s) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// "yyMMdd" (two-digit years read as 19yy) or "yyyyMMdd".
+std::optional<std::chrono::year_month_day> ParseBirth(std::u16string_view s) {
+  size_t yearDigits = s.size() - 4;
+  auto y = Digits(s.substr(0, yearDigits));
+  auto m = Digits(s.substr(yearDigits, 2));
+  auto d = Digits(s.substr(yearDigits + 2, 2));
+  if (!y || !m || !d) return std::nullopt;
+  int fullYear = yearDigits == 2 ? 1900 + *y : *y;
+  using namespace std::chrono;
+  year_month_day date{year(fullYear), month(static_cast<unsigned>(*m)), day(static_cast<unsigned>(*d))};
+  if (fullYear < 1 || !date.ok()) return std::nullopt;
+  return date;
+}
+
+}  // namespace
+
+int Utility::Range(int min, int max) {
+  if (max < min) {
+    engine::Log::Warning("Utility.Range: max is below min");
+    return min;
+  }
+  RandomState& s = State();
+  if (s.source) return s.source(min, max);
+  return std::uniform_int_distribution<int>(min, max)(s.generator);
+}
+
+bool Utility::ToWin(int min, int max, int value) { return value >= Range(min, max); }
+
+std::optional<float> Utility::GetMaxValue(std::span<const float> values) {
+  if (values.empty()) {
+    engine::Log::Error("Utility.GetMaxValue: no values");
+    return std::nullopt;
+  }
+  return *std::max_element(values.begin(), values.end(), Less);
+}
+
+std::optional<float> Utility::GetMinValue(std::span<const float> values) {
+  if (values.empty()) {
+    engine::Log::Error("Utility.GetMinValue: no values");
+    return std::nullopt;
+  }
+  return *std::min_element(values.begin(), values.end(), Less);
+}
+
+float Utility::CalcPageF(int num, int everyPageNum) {
+  if (everyPageNum <= 0) {
+    engine::Log::Error("Utility.CalcPage: everyPageNum must be above 0");
+    return 0;
+  }
+  return std::ceil(static_cast<float>(num) / static_cast<float>(everyPageNum));
+}
+
+int Utility::CalcPage(int num, int everyPageNum) { return TruncToInt(CalcPageF(num, everyPageNum)); }
+
+void Utility::SetSeed(int64_t mSeed) { State().seed = mSeed; }
+
+int Utility::SeededRandom(int min, int max) {
+  int64_t& seed = State().seed;
+  // Two's-complement product and sum (as 64-bit arithmetic that wraps), then the remainder.
+  auto step = static_cast<int64_t>(static_cast<uint64_t>(seed) * 9301u + 49297u);
+  seed = step % 233280;
+  float f = static_cast<float>(seed) / 233280.0f;
+  f = f * static_cast<float>(static_cast<int64_t>(max) - min);
+  f = f + static_cast<float>(min);
+  return TruncToInt(f);
+}
+
+std::string Utility::GetUserState(std::string_view num) {
+  if (num.empty()) return "";
+  using namespace std::chrono;
+  std::u16string text = ToUtf16(num);
+  year_month_day birth{year(1), January, day(1)};
+  if (text.size() == 15 || text.size() == 18) {
+    auto parsed = ParseBirth(std::u16string_view(text).substr(6, text.size() == 15 ? 6 : 8));
+    if (!parsed) {
+      engine::Log::Error("Utility.GetUserState: the birth date does not parse");
+      return "";
+    }
+    birth = *parsed;
+  }
+  year_month_day today{floor<days>(sys_time<milliseconds>(milliseconds(engine::Clock::LocalNowMs())))};
+  year_month_day adultDay{birth.year() + years(18), birth.month(), birth.day()};
+  // Fields compared in order, so a 29 February birthday comes of age on 1 March.
+  return adultDay <= today ? "已成年，未纳入防沉迷系统" : "未成年，纳入防沉迷系统";
+}
+
+bool Utility::CheckCharChinese(char16_t c) { return c >= 128; }
+
+std::optional<std::string> Utility::CheckPhoneCn(std::string_view phone) {
+  if (ToUtf16(phone).size() == 11) return std::nullopt;
+  return "手机号必须是11位";
+}
+
+void Utility::SeedRandom(uint64_t seed) {
+  State().generator.seed(seed);
+}
+
+void Utility::SetRangeSource(RangeSource source) { State().source = std::move(source); }
+
+void Utility::Reset() {
+  RandomState& s = State();
+  s.source = nullptr;
+  s.seed = 0;
+  s.generator.seed(static_cast<uint64_t>(engine::Clock::UtcNowMs()));
+}
