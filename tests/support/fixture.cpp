@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/GameModel.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -31,6 +32,7 @@ void ResetAll() {
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
   // Game managers register their resets here as they are added.
+  GameModel::ResetForTests();
 }
 
 void EngineTest::SetUp() {
