@@ -13,6 +13,7 @@
 #include "core/TimeExtenstion.h"
 #include "core/Utility.h"
 #include "net/BaseController.h"
+#include "core/GameModel.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -53,6 +54,8 @@ void ResetAll() {
   AppHotfix::ResetForTests();
   UIManager::ResetForTests();
   BaseController::ResetForTests();
+  // Game managers register their resets here as they are added.
+  GameModel::ResetForTests();
 }
 
 void EngineTest::SetUp() {

@@ -1,0 +1,5 @@
+#include "data/ADModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(ADModel)

@@ -1,0 +1,5 @@
+#include "data/ConfigModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(ConfigModel)

@@ -1,0 +1,7 @@
+#pragma once
+#include "core/BaseModel.h"
+
+class ConfigModel : public BaseModel {
+ public:
+  TORVESSA_REFLECT(ConfigModel, BaseModel)
+};

@@ -1,0 +1,5 @@
+#include "data/EmailModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(EmailModel)

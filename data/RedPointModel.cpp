@@ -1,0 +1,5 @@
+#include "data/RedPointModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(RedPointModel)

@@ -1,0 +1,7 @@
+#pragma once
+#include "core/BaseModel.h"
+
+class RedPointModel : public BaseModel {
+ public:
+  TORVESSA_REFLECT(RedPointModel, BaseModel)
+};

@@ -1,0 +1,5 @@
+#include "data/RoleModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(RoleModel)

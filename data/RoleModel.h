@@ -1,0 +1,7 @@
+#pragma once
+#include "core/BaseModel.h"
+
+class RoleModel : public BaseModel {
+ public:
+  TORVESSA_REFLECT(RoleModel, BaseModel)
+};

@@ -1,0 +1,5 @@
+#include "data/UserModel.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(UserModel)

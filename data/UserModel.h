@@ -1,0 +1,7 @@
+#pragma once
+#include "core/BaseModel.h"
+
+class UserModel : public BaseModel {
+ public:
+  TORVESSA_REFLECT(UserModel, BaseModel)
+};
