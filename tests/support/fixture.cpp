@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <random>
 
+#include "core/DBManager.h"
+#include "core/Loader.h"
+#include "core/PoolerManager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -31,6 +34,9 @@ void ResetAll() {
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
   // Game managers register their resets here as they are added.
+  Loader::Reset();
+  PoolerManager::Reset();
+  DBManager::Reset();
 }
 
 void EngineTest::SetUp() {
