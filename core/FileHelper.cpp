@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "core/FileExtensiton.h"
 #include "platform/async/scheduler.h"
