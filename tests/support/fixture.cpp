@@ -14,6 +14,9 @@
 #include "core/Utility.h"
 #include "net/BaseController.h"
 #include "core/GameModel.h"
+#include "core/DBManager.h"
+#include "core/Loader.h"
+#include "core/PoolerManager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -54,8 +57,10 @@ void ResetAll() {
   AppHotfix::ResetForTests();
   UIManager::ResetForTests();
   BaseController::ResetForTests();
-  // Game managers register their resets here as they are added.
   GameModel::ResetForTests();
+  Loader::Reset();
+  PoolerManager::Reset();
+  DBManager::Reset();
 }
 
 void EngineTest::SetUp() {

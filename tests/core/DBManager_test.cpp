@@ -1,0 +1,235 @@
+#include "core/DBManager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/DataBase.h"
+#include "core/ZipHelper.h"
+#include "platform/engine/prefs.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+class RoleTable : public BaseTable {
+ public:
+  std::string name;
+  int level = 0;
+
+  std::string tableName() const override { return "RoleTable"; }
+  nlohmann::ordered_json ToJson() const override {
+    auto j = BaseTable::ToJson();
+    j["name"] = name;
+    j["level"] = level;
+    return j;
+  }
+  void FromJson(const nlohmann::ordered_json& j) override {
+    BaseTable::FromJson(j);
+    name = j.at("name").get<std::string>();
+    level = j.at("level").get<int>();
+  }
+};
+
+// A row of another class filed under the same table.
+class Impostor : public BaseTable {
+ public:
+  std::string tableName() const override { return "RoleTable"; }
+};
+
+std::shared_ptr<RoleTable> Row(std::string name, int id = 0, int level = 1) {
+  auto r = std::make_shared<RoleTable>();
+  r->id = id;
+  r->name = std::move(name);
+  r->level = level;
+  return r;
+}
+
+const std::string kIdListKey = "DEBUG_QARVO_QARVO_TABLEIDMAPKEY_RoleTable";
+std::string RowKey(int id) { return "DEBUG_QARVO_QARVO_TABLEMAPKEY_RoleTable_" + std::to_string(id); }
+
+nlohmann::ordered_json StoredJson(const std::string& key) {
+  return nlohmann::ordered_json::parse(*ZipHelper::GZipDecompressString(engine::Prefs::GetString(key)));
+}
+
+// Forgets the in-memory state while the preferences stay, as a restart does.
+void Restart() {
+  DBManager::Reset();
+  DBManager::Init();
+}
+
+class DBManagerTest : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    DBManager::Init();
+  }
+};
+
+TEST_F(DBManagerTest, KeysCarryTheChannelAndAccountPrefix) {
+  EXPECT_EQ(DBManager::GetKey("TABLEMAPKEY", "RoleTable", "7"), RowKey(7));
+  EXPECT_EQ(DBManager::GetKey("TABLEIDMAPKEY", "RoleTable"), kIdListKey);
+  EXPECT_EQ(DBManager::GetKey(), "DEBUG_QARVO_QARVO");
+  EXPECT_EQ(DBManager::GetKey(std::nullopt, "b"), "DEBUG_QARVO_QARVO_b");
+  DBManager::SetChannelAndAccount("tap", "Player1");
+  EXPECT_EQ(DBManager::channelId(), "TAP");
+  EXPECT_EQ(DBManager::accountId(), "PLAYER1");
+  EXPECT_EQ(DBManager::GetKey("x"), "DEBUG_TAP_PLAYER1_x");
+  DBManager::Reset();
+  EXPECT_EQ(DBManager::GetKey("x"), "_x");
+}
+
+TEST_F(DBManagerTest, AddNumbersRowsAndStoresTheIdList) {
+  auto a = Row("a"), b = Row("b");
+  ASSERT_TRUE(DBManager::Add(a));
+  EXPECT_EQ(a->id, 1);
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable)->countId, 1);
+  auto stored = StoredJson(kIdListKey);
+  EXPECT_EQ(stored, (nlohmann::ordered_json{{"funcName", "RoleTable"}, {"countId", 1}, {"list", {1}}}));
+  ASSERT_TRUE(DBManager::Add(b));
+  EXPECT_EQ(b->id, 2);
+  EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{1, 2}));
+  EXPECT_EQ(DBManager::GetTable<RoleTable>(TableName::RoleTable, 2), b);
+}
+
+TEST_F(DBManagerTest, ExplicitIdsAreListedAndRaiseTheCounter) {
+  auto explicitRow = Row("e", 10);
+  ASSERT_TRUE(DBManager::Add(explicitRow));
+  auto stored = StoredJson(kIdListKey);
+  EXPECT_EQ(stored["list"], (nlohmann::ordered_json{10}));
+  EXPECT_EQ(stored["countId"], 10);
+  auto next = Row("n");
+  ASSERT_TRUE(DBManager::Add(next));
+  EXPECT_EQ(next->id, 11);
+
+  // A stored explicit row survives a restart.
+  DBManager::Sava(explicitRow);
+  Restart();
+  auto back = DBManager::GetTable<RoleTable>(TableName::RoleTable, 10);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, "e");
+}
+
+TEST_F(DBManagerTest, DuplicateIdsAreRefusedAndChangeNothing) {
+  ASSERT_TRUE(DBManager::Add(Row("first", 3)));
+  const std::string before = engine::Prefs::GetString(kIdListKey);
+  auto dup = Row("dup", 3);
+  EXPECT_FALSE(DBManager::Add(dup));
+  EXPECT_EQ(engine::Prefs::GetString(kIdListKey), before);
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable)->list, std::vector<int>{3});
+  EXPECT_EQ(DBManager::GetTable<RoleTable>(TableName::RoleTable, 3)->name, "first");
+  EXPECT_FALSE(DBManager::Add(std::make_shared<BaseTable>()));  // a table without an id list
+}
+
+TEST_F(DBManagerTest, SavedRowsReadBackAfterARestart) {
+  auto a = Row("甲", 0, 5), b = Row("乙", 0, 7);
+  DBManager::Add(a);
+  DBManager::Add(b);
+  a->Save();
+  b->level = 8;
+  DBManager::Save();
+  EXPECT_EQ(StoredJson(RowKey(1)), (nlohmann::ordered_json{{"id", 1}, {"name", "甲"}, {"level", 5}}));
+  EXPECT_EQ(DBManager::GetString(TableName::RoleTable, 2), engine::Prefs::GetString(RowKey(2)));
+
+  Restart();
+  auto rows = DBManager::GetTableList<RoleTable>(TableName::RoleTable);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->name, "甲");
+  EXPECT_EQ(rows[1]->level, 8);
+  EXPECT_EQ(DBManager::GetTable<RoleTable>(TableName::RoleTable, 2), rows[1]);  // now cached
+  EXPECT_TRUE(DBManager::Load<RoleTable>(TableName::RoleTable));
+  EXPECT_FALSE(DBManager::Load<RoleTable>(TableName::JobTable));
+}
+
+TEST_F(DBManagerTest, UnlistedAndUnreadableRowsDoNotLoad) {
+  // Stored but not listed: never read.
+  engine::Prefs::SetString(RowKey(4), ZipHelper::GZipCompressString(R"({"id":4,"name":"x","level":1})"));
+  EXPECT_EQ(DBManager::Load<RoleTable>(TableName::RoleTable, 4), nullptr);
+  EXPECT_FALSE(DBManager::GetString(TableName::RoleTable, 4));
+
+  // Listed, but stored never, garbled or of the wrong shape.
+  for (int id : {1, 2, 3}) DBManager::Add(Row("r", id));
+  engine::Prefs::SetString(RowKey(2), "%%% not base64");
+  engine::Prefs::SetString(RowKey(3), ZipHelper::GZipCompressString(R"({"id":3,"name":5})"));
+  Restart();
+  EXPECT_TRUE(DBManager::GetTableList<RoleTable>(TableName::RoleTable).empty());
+  EXPECT_GE(log.Count("DBManager"), 3u);
+  EXPECT_EQ(engine::Prefs::GetString(RowKey(2)), "%%% not base64");  // left as it was
+}
+
+TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
+  auto other = std::make_shared<Impostor>();
+  ASSERT_TRUE(DBManager::Add(other));
+  EXPECT_EQ(DBManager::GetTable<RoleTable>(TableName::RoleTable, other->id), nullptr);
+  EXPECT_TRUE(log.Contains("another class"));
+  EXPECT_NE(DBManager::GetTable<BaseTable>(TableName::RoleTable, other->id), nullptr);
+}
+
+TEST_F(DBManagerTest, RemovingDeletesStoredEntries) {
+  auto a = Row("a"), b = Row("b"), c = Row("c");
+  for (auto& r : {a, b, c}) r->Save();
+  ASSERT_TRUE(engine::Prefs::HasKey(RowKey(1)));
+
+  EXPECT_TRUE(DBManager::Remove(a));
+  EXPECT_FALSE(engine::Prefs::HasKey(RowKey(1)));
+  EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{2, 3}));
+  EXPECT_FALSE(DBManager::Remove(a));
+
+  // Rows that were never loaded after a restart go too.
+  Restart();
+  EXPECT_TRUE(DBManager::Remove(TableName::RoleTable));
+  EXPECT_FALSE(engine::Prefs::HasKey(RowKey(2)));
+  EXPECT_FALSE(engine::Prefs::HasKey(RowKey(3)));
+  EXPECT_TRUE(StoredJson(kIdListKey)["list"].empty());
+  EXPECT_FALSE(DBManager::Remove(TableName::RoleTable));
+  auto d = Row("d");
+  DBManager::Add(d);
+  EXPECT_EQ(d->id, 4);  // ids are not reused
+}
+
+TEST_F(DBManagerTest, ClearDeletesOnlyTheStoresOwnEntries) {
+  Row("a")->Save();
+  DBManager::SetGameTime(1234);
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"USERSDATA", "[{\"account\":\"x\"}]"}, {"隐私政策", "1"}, {"MusicVolume", "0.5"},
+      {"DEBUG_OTHER_ACCOUNT_TABLEMAPKEY_RoleTable_1", "elsewhere"}, {"TABLEMAPKEY_plain", "v"}};
+  for (const auto& [k, v] : others) engine::Prefs::SetString(k, v);
+  engine::Prefs::SetInt("SKIP", 1);
+
+  DBManager::Clear();
+  EXPECT_FALSE(engine::Prefs::HasKey(kIdListKey));
+  EXPECT_FALSE(engine::Prefs::HasKey(RowKey(1)));
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable), nullptr);
+  EXPECT_EQ(DBManager::GetTable<RoleTable>(TableName::RoleTable, 1), nullptr);
+  for (const auto& [k, v] : others) EXPECT_EQ(engine::Prefs::GetString(k), v) << k;
+  EXPECT_EQ(engine::Prefs::GetInt("SKIP"), 1);
+  EXPECT_EQ(DBManager::GetGameTime(), 1234);
+}
+
+TEST_F(DBManagerTest, DataBaseKeepsJsonValuesAndLists) {
+  EXPECT_TRUE(DataBase::GetList<int>("never").empty());
+  EXPECT_EQ(DataBase::GetListCount("never"), 0);
+  EXPECT_FALSE(DataBase::Get<std::string>("never"));
+
+  DataBase::Set("value", std::vector<std::string>{"金币", "钻石"});
+  EXPECT_EQ(engine::Prefs::GetString("value"), R"(["金币","钻石"])");
+  EXPECT_EQ(DataBase::Get<std::vector<std::string>>("value")->at(1), "钻石");
+  EXPECT_FALSE(DataBase::Get<int>("value"));
+
+  EXPECT_TRUE(DataBase::PushList("list", 5));
+  EXPECT_TRUE(DataBase::PushList("list", 6));
+  EXPECT_EQ(DataBase::GetList<int>("list"), (std::vector<int>{5, 6}));
+  EXPECT_EQ(DataBase::GetList<int>("list", 1), 6);
+  EXPECT_TRUE(DataBase::SetList("list", 9, 0));
+  EXPECT_EQ(DataBase::GetListCount("list"), 2);
+  EXPECT_EQ(DataBase::GetList<int>("list", 0), 9);
+
+  EXPECT_FALSE(DataBase::GetList<int>("list", 2));
+  EXPECT_FALSE(DataBase::SetList("list", 1, -1));
+  EXPECT_EQ(log.Count("outside the list"), 2u);
+
+  // An unreadable entry is never overwritten by a list operation.
+  engine::Prefs::SetString("broken", "{not json");
+  EXPECT_FALSE(DataBase::PushList("broken", 1));
+  EXPECT_EQ(engine::Prefs::GetString("broken"), "{not json");
+  EXPECT_EQ(DataBase::GetListCount("broken"), 0);
+}
+
+}  // namespace
