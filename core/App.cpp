@@ -47,6 +47,8 @@ std::optional<EnvType> EnvTypeFromName(const std::string& name) { return FromNam
 std::optional<ChannelID> ChannelIDFromName(const std::string& name) { return FromName(kChannelNames, name); }
 std::optional<发包渠道> PublishChannelFromName(const std::string& name) { return FromName(kPublishNames, name); }
 
+App::App() : App(SceneValues{}) {}
+
 App::App(SceneValues values)
     : envType(values.envType), channelID(values.channelID), publishChannelID(values.publishChannelID) {}
 

@@ -40,7 +40,8 @@ class App : public engine::Behaviour {
     发包渠道 publishChannelID = 发包渠道::Kwintu;
   };
 
-  explicit App(SceneValues values = {});
+  App();
+  explicit App(SceneValues values);
 
   static inline App* Instance = nullptr;
   static const std::string& bundleVersion();

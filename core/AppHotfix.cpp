@@ -24,7 +24,7 @@ std::optional<std::string> AppHotfix::Main() {
   auto& settings = engine::Engine::settings();
 
   Step("logging");
-  engine::Log::SetEnabled(EditorExtension::isEditor());
+  engine::Log::SetEnabled(EditorExtension::isEditor);
 
   Step("AppSettings.InitOrReset");
   if (auto failure = AppSettings::InitOrReset()) return failure;
@@ -36,7 +36,7 @@ std::optional<std::string> AppHotfix::Main() {
   Step("multiTouch");
   settings.multiTouchEnabled = false;
   Step("tweenSafeMode");
-  settings.tweenSafeMode = !EditorExtension::isEditor();
+  settings.tweenSafeMode = !EditorExtension::isEditor;
 
   auto load = [](const std::string& name, const std::string& changeExtension) {
     return Loader::LoadAsset<engine::Object>(name, changeExtension);

@@ -8,6 +8,7 @@
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
 #include "core/GameModel.h"
+#include "data/RoleModel.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "tests/support/fixture.h"
@@ -35,7 +36,9 @@ class Startup : public testsupport::EngineTest {
     namespace fs = std::filesystem;
     fs::path dir = TempDir();
     { std::ofstream(dir / (name + ".json")) << text; }
-    { std::ofstream(dir / "AssetsConfig.json") << R"(["assets/resources/)" + name + R"(.json"])"; }
+    std::string lower = name;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    { std::ofstream(dir / "AssetsConfig.json") << R"(["assets/resources/)" + lower + R"(.json"])"; }
     engine::Resources::SetRoots({dir.string()});
   }
 };
@@ -58,7 +61,7 @@ TEST_F(Startup, ChoosesTheEnvironment) {
     testsupport::ResetAll();
     UseSettings("AppSettings", kSettings);
     App* app = Start({c.env, ChannelID::Kwintu, 发包渠道::Kwintu});
-    EXPECT_EQ(app->startupState(), "ok") << EnvTypeName(c.env);
+    ASSERT_EQ(app->startupState(), "ok") << EnvTypeName(c.env);
     EXPECT_EQ(AppSettings::userCenter(), c.userCenter);
     EXPECT_EQ(AppSettings::gameServer(), c.gameServer);
     EXPECT_EQ(AppSettings::gameServerIp(), c.ip);
