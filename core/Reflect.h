@@ -37,10 +37,12 @@
 //     f.type().PointsInto<engine::Behaviour>()               // pointee derives from a root
 //     f.type().Store<engine::Behaviour>(f.address, b)         // checked cast, false if no fit
 //     f.type().Object(f.address)                              // nested reflected object
+// When PointsTo<X>() holds the field is an X* and may be written as
+// *static_cast<X**>(f.address). f.type().kind and f.type().element describe containers.
 // A binder stores objects of one polymorphic root hierarchy. A root is declared once with
 // TORVESSA_BIND_ROOT(Type) at global scope, in a header that every .cpp listing fields
 // of that hierarchy includes (engine roots are declared below; add new ones here, next
-// to a forward declaration). Roots must not derive from one another.
+// to a forward declaration). Roots are polymorphic and must not derive from one another.
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
