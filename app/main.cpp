@@ -16,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/text.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ std::string DefaultDataDir() {
   return "data";
 }
 
-std::vector<std::string> SplitRoots(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t colon = s.find(':', start);
-    if (colon == std::string::npos) colon = s.size();
-    if (colon > start) out.push_back(s.substr(start, colon - start));
-    start = colon + 1;
-  }
-  return out;
-}
 
 // Parses the flags; nothing after printing a message when they are wrong.
 std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
@@ -138,7 +128,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "torvessa: %s\n", error.c_str());
     return 1;
   }
-  engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
+  engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   bool quit = false;
   engine::Application::OnQuit([&] { quit = true; });
 

@@ -6,6 +6,7 @@
 #include "core/ZipHelper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/text.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ struct State {
 State& S() {
   static auto* s = new State();
   return *s;
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The decompressed JSON stored under `key`, or nothing (logged) when it is unreadable.
@@ -69,8 +64,8 @@ void DBManager::Init() {
 }
 
 void DBManager::SetChannelAndAccount(std::string_view channel, std::string_view account) {
-  S().channelId = Upper(channel);
-  S().accountId = Upper(account);
+  S().channelId = engine::AsciiUpper(channel);
+  S().accountId = engine::AsciiUpper(account);
   S().prefix = "DEBUG_" + S().channelId + "_" + S().accountId;
 }
 

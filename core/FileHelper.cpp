@@ -10,15 +10,11 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsDir(const fs::path& p) {
   std::error_code ec;
@@ -123,11 +119,11 @@ void FileHelper::GetDirectory(const std::string& path, std::vector<std::string>&
 
 std::vector<std::string> FileHelper::GetFiles(const std::string& path, std::vector<std::string>& extensions,
                                               std::string_view withStart) {
-  for (auto& e : extensions) e = Lower(e);
+  for (auto& e : extensions) e = engine::AsciiLower(e);
   std::vector<std::string> all, out;
   GetDirectory(path, all);
   for (auto& f : all) {
-    std::string ext = Lower(fs::path(f).extension().string());
+    std::string ext = engine::AsciiLower(fs::path(f).extension().string());
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
     out.push_back(f.substr(std::min(withStart.size(), f.size())));
   }
@@ -337,9 +333,9 @@ async::Task<int64_t> FileHelper::CalcTotalSize(std::string fullName, std::vector
   std::vector<std::string> files;
   GetDirectory(fullName, files);
   if (exts && !exts->empty()) {
-    for (auto& e : *exts) e = Lower(e);
+    for (auto& e : *exts) e = engine::AsciiLower(e);
     std::erase_if(files, [exts](const std::string& f) {
-      return std::find(exts->begin(), exts->end(), Lower(fs::path(f).extension().string())) == exts->end();
+      return std::find(exts->begin(), exts->end(), engine::AsciiLower(fs::path(f).extension().string())) == exts->end();
     });
   }
   int64_t total = 0;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ State& S() {
   return *s;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // "assets/resources/"
 const std::string& ResourcesPrefix() {
-  static const std::string prefix = Lower(Loader::WatchCatalogs) + "/";
+  static const std::string prefix = engine::AsciiLower(Loader::WatchCatalogs) + "/";
   return prefix;
 }
 
@@ -47,7 +42,7 @@ std::string_view WithoutExtension(std::string_view path) {
 }
 
 std::optional<std::string> Find(const std::map<std::string, std::string, std::less<>>& map, std::string_view key) {
-  auto it = map.find(Lower(key));
+  auto it = map.find(engine::AsciiLower(key));
   if (it == map.end()) return std::nullopt;
   return it->second;
 }
@@ -108,7 +103,7 @@ std::optional<std::string> Loader::PathByName(std::string_view name) { return Fi
 std::optional<std::string> Loader::PathByUrl(std::string_view url) { return Find(S().resourceUrlMap, url); }
 
 std::optional<std::string> Loader::ResourcePath(std::string_view path, std::string_view /*changeExtension*/) {
-  std::string lower = Lower(path);
+  std::string lower = engine::AsciiLower(path);
   if (S().assetBundleMap.count(lower)) return std::nullopt;
   if (!lower.starts_with(ResourcesPrefix())) return std::nullopt;
   return std::string(WithoutExtension(std::string_view(lower).substr(ResourcesPrefix().size())));

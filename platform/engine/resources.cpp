@@ -9,6 +9,7 @@
 
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -33,19 +34,12 @@ State& S() {
   return *s;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 Kind KindOf(const std::string& ext) {
   static const std::map<std::string, Kind> kinds = {
       {".txt", Kind::Text},   {".json", Kind::Text},  {".bytes", Kind::Text},  {".xml", Kind::Text},
       {".csv", Kind::Text},   {".wav", Kind::Audio},  {".ogg", Kind::Audio},   {".mp3", Kind::Audio},
       {".png", Kind::Image},  {".jpg", Kind::Image},  {".jpeg", Kind::Image},  {".prefab", Kind::Template}};
-  auto it = kinds.find(Lower(ext));
+  auto it = kinds.find(AsciiLower(ext));
   return it == kinds.end() ? Kind::Other : it->second;
 }
 
@@ -64,7 +58,7 @@ void BuildIndex() {
       if (ec) continue;
       fs::path noExt = rel;
       noExt.replace_extension();
-      s.index[Lower(noExt.generic_string())].push_back({it->path(), KindOf(rel.extension().string())});
+      s.index[AsciiLower(noExt.generic_string())].push_back({it->path(), KindOf(rel.extension().string())});
     }
   }
 }
@@ -188,7 +182,7 @@ ObjectPtr Resources::Load(std::string_view path) { return LoadOfKind(path, nullp
 
 ObjectPtr Resources::LoadOfKind(std::string_view path, const std::type_info* kind) {
   BuildIndex();
-  std::string key = Lower(path);
+  std::string key = AsciiLower(path);
   auto it = S().index.find(key);
   if (it == S().index.end()) return nullptr;
   for (const File& f : it->second) {
@@ -211,7 +205,7 @@ async::Task<ObjectPtr> Resources::LoadAsync(std::string path) {
 
 bool Resources::Exists(std::string_view path) {
   BuildIndex();
-  return S().index.count(Lower(path)) > 0;
+  return S().index.count(AsciiLower(path)) > 0;
 }
 
 std::vector<std::string> Resources::List() {

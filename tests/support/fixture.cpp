@@ -21,30 +21,17 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/text.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
-
-namespace {
-std::vector<std::string> SplitRoots(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t colon = s.find(':', start);
-    if (colon == std::string::npos) colon = s.size();
-    if (colon > start) out.push_back(s.substr(start, colon - start));
-    start = colon + 1;
-  }
-  return out;
-}
-}  // namespace
 
 void ResetAll() {
   engine::Engine::Reset();
   engine::Application::Reset();
   engine::Prefs::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
-  engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
+  engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   // Game managers: one line each.
   EventCenter::Reset();
   TimerManager::ResetForTests();
