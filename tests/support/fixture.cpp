@@ -7,6 +7,8 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace testsupport {
 
@@ -26,6 +28,8 @@ std::vector<std::string> SplitRoots(const std::string& s) {
 
 void ResetAll() {
   engine::Engine::Reset();
+  ui::Reset();
+  tween::Tweens::Reset();
   engine::Application::Reset();
   engine::Prefs::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
