@@ -66,6 +66,8 @@ struct State {
   std::deque<Slot> slots;  // a deque: creating tweens inside callbacks never moves a slot
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> pendingClear;  // ended while a callback ran; cleared afterwards
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // (slot, generation) in creation order
+  size_t ended = 0;                                  // entries of `order` no longer active
   int callbackDepth = 0;
   int active = 0;
   float timeScale = 1;
@@ -120,6 +122,7 @@ void Release(uint32_t index) {
   slot.used = false;
   slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
   --s.active;
+  ++s.ended;
   if (s.callbackDepth > 0) {
     s.pendingClear.push_back(index);
   } else {
@@ -193,14 +196,30 @@ void Advance(uint32_t index, float scaledDt, float unscaledDt, int64_t frame) {
   if (done) Finish(index, true);
 }
 
+// Drops ended tweens from the creation order (never while the order is being walked).
+void Compact() {
+  State& s = S();
+  if (s.ended == 0) return;
+  std::erase_if(s.order, [](auto& e) { return !Get(e.first, e.second); });
+  s.ended = 0;
+}
+
 void Step() {
   State& s = S();
-  if (s.active == 0) return;
+  if (s.active == 0) {
+    s.order.clear();
+    s.ended = 0;
+    return;
+  }
+  Compact();
   const float scaled = engine::Time::deltaTime();
   const float unscaled = engine::Time::unscaledDeltaTime();
   const int64_t frame = engine::Time::frameCount();
-  const size_t n = s.slots.size();
-  for (size_t i = 0; i < n; ++i) Advance(static_cast<uint32_t>(i), scaled, unscaled, frame);
+  const size_t n = s.order.size();  // tweens made during the walk are appended after n
+  for (size_t i = 0; i < n; ++i) {
+    auto [index, generation] = s.order[i];
+    if (Get(index, generation)) Advance(index, scaled, unscaled, frame);
+  }
 }
 
 }  // namespace
@@ -289,18 +308,16 @@ void Tweens::SetSafeMode(bool on) { S().safeMode = on; }
 int Tweens::activeCount() { return S().active; }
 
 void Tweens::KillAll(bool complete) {
-  State& s = S();
-  const size_t n = s.slots.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!s.slots[i].used) continue;
-    Tween(static_cast<uint32_t>(i), s.slots[i].generation).Kill(complete);
-  }
+  auto order = S().order;  // oldest first
+  for (auto [index, generation] : order) Tween(index, generation).Kill(complete);
 }
 
 void Tweens::Reset() {
   State& s = S();
   for (size_t i = 0; i < s.slots.size(); ++i)
     if (s.slots[i].used) KillSilently(static_cast<uint32_t>(i));
+  s.order.clear();
+  s.ended = 0;
   s.timeScale = 1;
   s.safeMode = true;
 }
@@ -326,6 +343,7 @@ Tween Tweens::Create(float duration, std::function<void()> start, std::function<
   slot.start = std::move(start);
   slot.apply = std::move(apply);
   ++s.active;
+  s.order.emplace_back(index, gen);
   return Tween(index, gen);
 }
 

@@ -123,6 +123,10 @@ void List::OnChildrenChanged() {
 void List::OnSizeChanged() { virtual_ ? UpdateVirtual(false) : Layout(); }
 
 void List::OnDispose() {
+  onClickItem.Clear();
+  scroll_.onScroll.Clear();
+  itemRenderer = nullptr;
+  itemProvider = nullptr;
   slots_.clear();
   for (auto& [url, items] : pool_)
     for (auto& item : items) item->Dispose();

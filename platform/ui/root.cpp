@@ -45,6 +45,13 @@ void Root::ResetInstance() {
   Instance().reset();
 }
 
+void Root::OnDispose() {
+  onTouchBegin.Clear();
+  onSizeChanged.Clear();
+  popups_.clear();
+  Component::OnDispose();
+}
+
 void Root::SetContentScaleFactor(int designWidth, int designHeight, ScreenMatchMode mode) {
   design_ = {static_cast<float>(std::max(1, designWidth)), static_cast<float>(std::max(1, designHeight))};
   mode_ = mode;
@@ -55,10 +62,10 @@ void Root::SetScreenSize(int width, int height) {
   engine::Vector2 s{static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))};
   if (s == screen_) return;
   screen_ = s;
-  Relayout();
+  Relayout(true);
 }
 
-void Root::Relayout() {
+void Root::Relayout(bool screenChanged) {
   float sx = screen_.x / design_.x, sy = screen_.y / design_.y;
   switch (mode_) {
     case ScreenMatchMode::MatchWidthOrHeight: scale_ = std::min(sx, sy); break;
@@ -67,7 +74,7 @@ void Root::Relayout() {
   }
   engine::Vector2 before = size();
   SetSize(screen_.x / scale_, screen_.y / scale_);
-  if (size() != before) onSizeChanged.Call(*this);
+  if (screenChanged || size() != before) onSizeChanged.Call(*this);
 }
 
 engine::Vector2 Root::ScreenToRoot(engine::Vector2 screen) const { return screen / scale_; }

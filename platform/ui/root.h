@@ -27,7 +27,8 @@ class Root : public Component {
   // (MatchWidthOrHeight: by width or height, whichever fits whole).
   void SetContentScaleFactor(int designWidth, int designHeight,
                              ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
-  // The device screen in pixels (1080 x 2160 until set); a change calls onSizeChanged.
+  // The device screen in pixels (1080 x 2160 until set); a change calls onSizeChanged, as
+  // does a change of the root's size.
   void SetScreenSize(int width, int height);
   engine::Vector2 screenSize() const { return screen_; }
   float contentScaleFactor() const { return scale_; }
@@ -59,8 +60,11 @@ class Root : public Component {
   bool CanReach(const Object& target) const;
   engine::Vector2 lastTouchPosition() const { return lastTouch_; }
 
+ protected:
+  void OnDispose() override;
+
  private:
-  void Relayout();
+  void Relayout(bool screenChanged = false);
   void ClosePopupsOutside(const Object* touched);
   void ClosePopupsFrom(size_t index);
   bool Deliver(Object& landed, engine::Vector2 point);

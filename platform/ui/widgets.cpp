@@ -187,6 +187,11 @@ bool TextInput::Type(std::string text) {
   return true;
 }
 
+void TextInput::OnDispose() {
+  onChanged.Clear();
+  onSubmit.Clear();
+}
+
 bool TextInput::Submit() {
   if (!Root::inst().CanReach(*this)) return false;
   onSubmit.Call(*this);
@@ -303,6 +308,11 @@ Event<Button&>& Button::clickHook() {
 }
 
 void Button::SetSelected(bool selected) { selected_ = selected; }
+
+void Button::OnDispose() {
+  onChanged.Clear();
+  Label::OnDispose();
+}
 
 void Button::HandleClick(InputEvent& event) {
   Ptr keep = self();
@@ -487,6 +497,7 @@ void ComboBox::HandleClick(InputEvent& event) {
 }
 
 void ComboBox::OnDispose() {
+  onChanged.Clear();
   if (dropdown_) dropdown_->Dispose();
   dropdown_.reset();
   Label::OnDispose();

@@ -101,6 +101,7 @@ class TextInput : public TextField {
  protected:
   void Refresh() override;
   bool clickable() const override { return true; }
+  void OnDispose() override;
 
  private:
   std::string prompt_;
@@ -242,6 +243,7 @@ class Button : public Label {
  protected:
   void HandleClick(InputEvent& event) override;
   bool clickable() const override { return true; }
+  void OnDispose() override;
 
  private:
   ButtonMode mode_ = ButtonMode::Common;
