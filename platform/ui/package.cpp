@@ -537,8 +537,18 @@ struct Builder {
       engine::Log::Error("ui: package \"" + pkg.name + "\" has no component \"" + std::string(name) + "\"");
       return nullptr;
     }
+    // Loaders make their content while their component is being made; a loader that loads
+    // its own component again would never end.
+    static int nesting = 0;
+    constexpr int kMaxNesting = 16;
+    if (nesting >= kMaxNesting) {
+      engine::Log::Error("ui: components nested too deeply at \"" + pkg.name + "/" + std::string(name) + "\"");
+      return nullptr;
+    }
+    ++nesting;
     Builder b;
     Object::Ptr obj = b.BuildComponent(pkg, it->second, it->second.self.kind);
+    --nesting;
     if (obj && obj->sceneObject() && obj->sceneObject()->alive()) obj->sceneObject()->SetParent(Parking(), false);
     return obj;
   }

@@ -118,6 +118,13 @@ void Root::HidePopup(Object* popup) {
   }
 }
 
+bool Root::HasAnyPopup() const {
+  return std::any_of(popups_.begin(), popups_.end(), [&](auto& w) {
+    auto p = w.lock();
+    return p && p->parent() == this;
+  });
+}
+
 bool Root::IsPopupShowing(const Object& popup) const {
   return std::any_of(popups_.begin(), popups_.end(), [&](auto& w) {
     auto p = w.lock();
@@ -134,6 +141,11 @@ void Root::ClosePopupsFrom(size_t index) {
 }
 
 void Root::ClosePopupsOutside(const Object* touched) {
+  // Popups taken off the root some other way are forgotten.
+  std::erase_if(popups_, [&](auto& w) {
+    auto p = w.lock();
+    return !p || p->parent() != this;
+  });
   // Keep the newest popup that holds the touch and every older one; close the newer ones.
   size_t keep = 0;
   for (size_t i = popups_.size(); i > 0; --i) {

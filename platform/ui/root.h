@@ -43,7 +43,7 @@ class Root : public Component {
   void ShowPopup(const Ptr& popup, Object* target = nullptr, PopupDirection dir = PopupDirection::Down);
   // Hides one popup (and the popups opened after it), or every popup when none is given.
   void HidePopup(Object* popup = nullptr);
-  bool HasAnyPopup() const { return !popups_.empty(); }
+  bool HasAnyPopup() const;
   bool IsPopupShowing(const Object& popup) const;
 
   // The topmost touchable object at a root point, or nullptr.

@@ -251,6 +251,10 @@ TEST_F(PopupFixture, NestedPopupsCloseFromTheNewest) {
   root().Touch({5, 5});
   EXPECT_FALSE(root().HasAnyPopup());
 
+  root().ShowPopup(second, inside.get());
+  second->RemoveFromParent();  // taken off without the popup service
+  EXPECT_FALSE(root().HasAnyPopup());
+
   root().ShowPopup(popup, nullptr);  // no target: at the last touch
   EXPECT_EQ(popup->xy(), (engine::Vector2{5, 5}));
   root().HidePopup();

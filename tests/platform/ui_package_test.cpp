@@ -133,7 +133,8 @@ TEST_F(UiTest, MissingPackagesAndComponentsGiveNothing) {
 TEST_F(UiTest, ComponentsContainingThemselvesAreRefused) {
   ui::Package::AddPackage(R"({"name": "Loop", "components": [
       {"name": "A", "children": [{"name": "b", "src": "B"}]},
-      {"name": "B", "children": [{"name": "a", "src": "A"}, {"type": "text", "name": "t"}]}]})",
+      {"name": "B", "children": [{"name": "a", "src": "A"}, {"type": "text", "name": "t"}]},
+      {"name": "Self", "children": [{"type": "loader", "name": "me", "url": "ui://Loop/Self"}]}]})",
                           "", {});
   auto a = uitest::Make("A", "Loop");
   ASSERT_TRUE(a);
@@ -142,6 +143,13 @@ TEST_F(UiTest, ComponentsContainingThemselvesAreRefused) {
   EXPECT_TRUE(b->GetChild("t"));
   EXPECT_EQ(b->GetChild<ui::Component>("a")->numChildren(), 0u) << "the loop is cut with an empty component";
   EXPECT_TRUE(log.Contains("contains itself"));
+
+  auto self = uitest::Make("Self", "Loop");  // a loader that loads its own component
+  ASSERT_TRUE(self);
+  int depth = 0;
+  for (auto c = self; c; c = std::static_pointer_cast<ui::Loader>(c->GetChild("me"))->component()) ++depth;
+  EXPECT_EQ(depth, 16);
+  EXPECT_TRUE(log.Contains("nested too deeply"));
 }
 
 TEST_F(UiTest, UnreadableDescriptionsAreRefused) {
