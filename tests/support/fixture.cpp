@@ -23,11 +23,15 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
 #include "view/UIManager.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace testsupport {
 
 void ResetAll() {
   engine::Engine::Reset();
+  ui::Reset();
+  tween::Tweens::Reset();
   engine::Application::Reset();
   engine::Prefs::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "tests/platform/ui_test_util.h"
+
+namespace {
+
+using uitest::UiTest;
+using Log = std::vector<std::string>;
+
+struct Tree {
+  std::shared_ptr<ui::Component> parent = std::make_shared<ui::Component>();
+  std::shared_ptr<ui::Component> child = std::make_shared<ui::Component>();
+  std::shared_ptr<ui::Button> leaf = std::make_shared<ui::Button>();
+  Tree() {
+    parent->SetName("parent");
+    child->SetName("child");
+    leaf->SetName("leaf");
+    parent->AddChild(child);
+    child->AddChild(leaf);
+  }
+};
+
+TEST_F(UiTest, SceneObjectActiveExactlyWhileVisibleAndAttachedToTheRoot) {
+  Tree t;
+  Log& seen = events;
+  Watch(*t.parent, "parent");
+  Watch(*t.leaf, "leaf");
+  EXPECT_FALSE(t.leaf->onStage()) << "a tree not on the root is inactive";
+  EXPECT_TRUE(seen.empty());
+
+  root().AddChild(t.parent);
+  EXPECT_EQ(seen, (Log{"parent+", "leaf+"})) << "delivered at once, down to descendants";
+  EXPECT_TRUE(t.leaf->onStage());
+
+  seen.clear();
+  t.child->SetVisible(false);
+  EXPECT_EQ(seen, (Log{"leaf-"}));
+  EXPECT_FALSE(t.leaf->onStage());
+  t.leaf->SetVisible(false);
+  t.child->SetVisible(true);
+  EXPECT_EQ(seen, (Log{"leaf-"})) << "a hidden object stays inactive under a shown parent";
+  t.leaf->SetVisible(true);
+  EXPECT_EQ(seen, (Log{"leaf-", "leaf+"}));
+
+  seen.clear();
+  t.parent->RemoveFromParent();
+  EXPECT_EQ(seen, (Log{"parent-", "leaf-"}));
+  EXPECT_EQ(t.parent->parent(), nullptr);
+  EXPECT_TRUE(t.parent->visible()) << "detaching keeps the visible flag";
+
+  seen.clear();
+  t.child->RemoveFromParent();
+  root().AddChild(t.child);  // a subtree moved straight onto the root
+  EXPECT_EQ(seen, (Log{"leaf+"}));
+}
+
+TEST_F(UiTest, MovingBetweenParentsDeactivatesOnlyWhenLeavingTheStage) {
+  Tree t;
+  auto other = std::make_shared<ui::Component>();
+  root().AddChild(t.parent);
+  root().AddChild(other);
+  Log& seen = events;
+  Watch(*t.leaf, "leaf");
+  seen.clear();
+  other->AddChild(t.leaf);
+  EXPECT_EQ(t.leaf->parent(), other.get());
+  EXPECT_EQ(t.child->numChildren(), 0u);
+  EXPECT_EQ(seen, (Log{"leaf-", "leaf+"}));
+  EXPECT_TRUE(t.leaf->onStage());
+}
+
+TEST_F(UiTest, GroupHidesItsMembers) {
+  uitest::AddTestPackages();
+  auto window = uitest::Make("Window");
+  ASSERT_TRUE(window);
+  root().AddChild(window);
+  auto group = window->GetChild<ui::Group>("ouGroup");
+  auto member = window->GetChild("ouValue");
+  ASSERT_TRUE(group && member);
+  EXPECT_EQ(member->group(), group);
+  EXPECT_TRUE(member->onStage());
+  group->SetVisible(false);
+  EXPECT_FALSE(member->onStage());
+  EXPECT_FALSE(member->internalVisible());
+  EXPECT_TRUE(member->visible());
+  group->SetVisible(true);
+  EXPECT_TRUE(member->onStage());
+}
+
+TEST_F(UiTest, ChildrenKeepSortingOrder) {
+  auto c = std::make_shared<ui::Component>();
+  auto make = [&](const char* name, int order) {
+    auto o = std::make_shared<ui::Image>();
+    o->SetName(name);
+    o->SetSortingOrder(order);
+    return o;
+  };
+  auto names = [&] {
+    std::string out;
+    for (auto& ch : c->children()) out += ch->name();
+    return out;
+  };
+  c->AddChild(make("a", 0));
+  c->AddChild(make("T", 100));
+  c->AddChild(make("b", 0));
+  c->AddChild(make("M", 10));
+  EXPECT_EQ(names(), "abMT");
+  c->AddChildAt(make("z", 0), 0);
+  EXPECT_EQ(names(), "zabMT");
+  c->SetChildIndex(*c->GetChild("z"), 99);  // stays within its sorting order
+  EXPECT_EQ(names(), "abzMT");
+  c->GetChild("a")->SetSortingOrder(200);
+  EXPECT_EQ(names(), "bzMTa");
+  EXPECT_EQ(c->GetChildIndex(*c->GetChild("M")), 2);
+  c->AddChild(c->GetChild("b"));  // adding again moves it above its equals
+  EXPECT_EQ(names(), "zbMTa");
+}
+
+TEST_F(UiTest, AddingAnObjectInsideItselfIsRefused) {
+  Tree t;
+  t.leaf->AddChild(t.parent);
+  EXPECT_EQ(t.parent->parent(), nullptr);
+  EXPECT_EQ(t.leaf->numChildren(), 0u);
+  EXPECT_TRUE(log.Contains("inside itself"));
+}
+
+TEST_F(UiTest, PlacementAndCoordinates) {
+  auto outer = std::make_shared<ui::Component>();
+  auto inner = std::make_shared<ui::Component>();
+  outer->SetXY(100, 50);
+  inner->SetSize(200, 100);
+  inner->SetXY(10, 20);
+  outer->AddChild(inner);
+  root().AddChild(outer);
+  EXPECT_EQ(inner->LocalToRoot({5, 5}), (engine::Vector2{115, 75}));
+  EXPECT_EQ(inner->RootToLocal({115, 75}), (engine::Vector2{5, 5}));
+
+  // Scaled about a centre pivot used as the anchor: the anchor point stays put.
+  inner->SetPivot(0.5f, 0.5f, true);
+  inner->SetXY(110, 70);
+  inner->SetScale(2, 2);
+  EXPECT_EQ(inner->LocalToRoot({100, 50}), (engine::Vector2{210, 120}));
+  EXPECT_EQ(inner->LocalToRoot({0, 0}), (engine::Vector2{10, 20}));
+  EXPECT_EQ(inner->RootToLocal({10, 20}), (engine::Vector2{0, 0}));
+  inner->SetScale(1, 1);
+  inner->SetXY(0, 0, true);  // top-left placement with an anchored pivot
+  EXPECT_EQ(inner->xy(), (engine::Vector2{100, 50}));
+  EXPECT_EQ(inner->LocalToRoot({0, 0}), (engine::Vector2{100, 50}));
+
+  inner->SetPivot(0, 0);
+  inner->SetRotation(90);  // clockwise: the local x axis points down
+  engine::Vector2 p = inner->LocalToRoot({10, 0});
+  EXPECT_NEAR(p.x, 200, 1e-3);
+  EXPECT_NEAR(p.y, 110, 1e-3);
+
+  auto box = std::make_shared<ui::Image>();
+  box->SetSize(301, 100);
+  root().AddChild(box);
+  box->Center();
+  EXPECT_EQ(box->xy(), (engine::Vector2{389, 1030}));
+  box->MakeFullScreen();
+  EXPECT_EQ(box->size(), root().size());
+}
+
+TEST_F(UiTest, DataSlotAndDispose) {
+  Tree t;
+  root().AddChild(t.parent);
+  auto payload = std::make_shared<int>(7);
+  t.leaf->data = payload;
+  t.leaf->onClick.Add([](ui::InputEvent&) {});
+  engine::SceneObject* so = t.leaf->sceneObject();
+  t.child->RemoveFromParent();
+  root().AddChild(t.child);
+  EXPECT_EQ(std::any_cast<std::shared_ptr<int>>(t.leaf->data), payload) << "the slot rides along";
+
+  t.child->Dispose();
+  EXPECT_TRUE(t.child->disposed());
+  EXPECT_TRUE(t.leaf->disposed()) << "children go with their parent";
+  EXPECT_FALSE(t.leaf->data.has_value());
+  EXPECT_TRUE(t.leaf->onClick.empty());
+  EXPECT_EQ(payload.use_count(), 1);
+  EXPECT_FALSE(so->alive());
+  EXPECT_EQ(root().GetChildIndex(*t.child), -1);
+  t.child->SetVisible(false);  // harmless after disposal
+  t.child->AddChild(std::make_shared<ui::Image>());
+  EXPECT_EQ(t.child->numChildren(), 0u);
+}
+
+TEST_F(UiTest, ResetDisposesEveryObject) {
+  uitest::AddTestPackages();
+  auto window = uitest::Make("Window");
+  root().AddChild(window);
+  auto detached = uitest::Make("Window");
+  size_t before = ui::Object::liveCount();
+  EXPECT_GT(before, 20u);
+  ui::Reset();
+  EXPECT_TRUE(window->disposed());
+  EXPECT_TRUE(detached->disposed());
+  EXPECT_EQ(ui::Package::GetByName("Test"), nullptr);
+  window.reset();
+  detached.reset();
+  EXPECT_LE(ui::Object::liveCount(), 1u) << "only a fresh root may remain";
+}
+
+}  // namespace
