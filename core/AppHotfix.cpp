@@ -14,6 +14,7 @@
 #include "net/BaseController.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/tween/tween.h"
 #include "view/ETManager.h"
 #include "view/LoadingView.h"
 #include "view/TipView.h"
@@ -37,6 +38,7 @@ std::optional<std::string> AppHotfix::Main() {
   settings.multiTouchEnabled = false;
   Step("tweenSafeMode");
   settings.tweenSafeMode = !EditorExtension::isEditor;
+  tween::Tweens::SetSafeMode(settings.tweenSafeMode);
 
   auto load = [](const std::string& name, const std::string& changeExtension) {
     return Loader::LoadAsset<engine::Object>(name, changeExtension);
