@@ -27,12 +27,12 @@ namespace {
 
 enum class Mode : int32_t { none = 0, near = 1, last = 2 };
 
-struct Item {
-  TORVESSA_REFLECT(Item, void)
+struct TestItem {
+  TORVESSA_REFLECT(TestItem, void)
   int32_t sysId = 0;
   int32_t num = 0;
 };
-TORVESSA_FIELDS(Item, sysId, num)
+TORVESSA_FIELDS(TestItem, sysId, num)
 
 struct Record {
   TORVESSA_REFLECT(Record, void)
@@ -44,18 +44,18 @@ struct Record {
   std::string s = "old";
   Mode e = Mode::near;
   std::vector<int32_t> list{9, 9};
-  std::vector<Item> itemList;
+  std::vector<TestItem> itemList;
   std::vector<std::vector<int32_t>> grid;
-  std::vector<std::shared_ptr<Item>> sharedList;
+  std::vector<std::shared_ptr<TestItem>> sharedList;
   std::map<std::string, int32_t> map{{"old", 1}};
-  std::unordered_map<std::string, Item> items;
+  std::unordered_map<std::string, TestItem> items;
   std::map<int32_t, std::string> byId;
   std::array<int32_t, 3> fixed{9, 9, 9};
   int32_t raw[2] = {9, 9};
-  Item nested{1, 2};
-  std::shared_ptr<Item> shared;
-  std::unique_ptr<Item> unique;
-  Item* borrowed = nullptr;
+  TestItem nested{1, 2};
+  std::shared_ptr<TestItem> shared;
+  std::unique_ptr<TestItem> unique;
+  TestItem* borrowed = nullptr;
 };
 TORVESSA_FIELDS(Record, i, l, f, d, b, s, e, list, itemList, grid, sharedList, map, items, byId, fixed, raw,
                 nested, shared, unique, borrowed)
@@ -212,7 +212,7 @@ TEST_F(GameModelTest, ListsAndArraysAreReplacedWhole) {
   Fill(r, "grid", "[[1, 2], [], 3]");
   EXPECT_EQ(r.grid, (std::vector<std::vector<int32_t>>{{1, 2}, {}, {}}));
 
-  r.itemList = {Item{1, 1}};
+  r.itemList = {TestItem{1, 1}};
   Fill(r, "itemList", R"([{"sysId": 5}, {"num": 6, "x": 1}, null, 3])");
   ASSERT_EQ(r.itemList.size(), 4u);  // elements are new objects, not merged into the old ones
   EXPECT_EQ(r.itemList[0].sysId, 5);
@@ -246,7 +246,7 @@ TEST_F(GameModelTest, MapsAreReplacedWhole) {
   Fill(r, "map", "[1, 2]");  // not an object: left alone
   EXPECT_EQ(r.map, (std::map<std::string, int32_t>{{"keep", 1}}));
 
-  r.items["1"] = Item{1, 50};
+  r.items["1"] = TestItem{1, 50};
   Fill(r, "items", R"({"1": {"num": 3}, "2": {"sysId": 2, "num": 4}})");
   ASSERT_EQ(r.items.size(), 2u);
   EXPECT_EQ(r.items["1"].sysId, 0);  // a new object, not a merge into the old entry
@@ -269,7 +269,7 @@ TEST_F(GameModelTest, NestedObjectsMergeMemberByMember) {
 
   Fill(r, "shared", R"({"num": 4})");  // empty: a new object
   ASSERT_TRUE(r.shared);
-  Item* first = r.shared.get();
+  TestItem* first = r.shared.get();
   r.shared->sysId = 8;
   Fill(r, "shared", R"({"num": 5})");  // present: the same object, merged
   EXPECT_EQ(r.shared.get(), first);
@@ -284,7 +284,7 @@ TEST_F(GameModelTest, NestedObjectsMergeMemberByMember) {
 
   Fill(r, "borrowed", R"({"num": 1})");  // a borrowed pointer is never created
   EXPECT_EQ(r.borrowed, nullptr);
-  Item other{3, 3};
+  TestItem other{3, 3};
   r.borrowed = &other;
   Fill(r, "borrowed", R"({"num": 1})");
   EXPECT_EQ(other.num, 1);
@@ -410,7 +410,7 @@ class View : public ViewBase {
   RedPointModel* redPointModel = nullptr;
   BaseModel* anyModel = nullptr;
   ProbeModel* probe = nullptr;
-  Item* notAModel = nullptr;
+  TestItem* notAModel = nullptr;
   int32_t count = 0;
 };
 TORVESSA_FIELDS(View, userModel, configModel, adModel, redPointModel, anyModel, probe, notAModel, count)

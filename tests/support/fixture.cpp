@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "account/AdSdkManager.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
@@ -19,6 +20,7 @@
 #include "core/PoolerManager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
+#include "platform/engine/keystore.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
@@ -34,6 +36,7 @@ void ResetAll() {
   tween::Tweens::Reset();
   engine::Application::Reset();
   engine::Prefs::UseMemory();
+  engine::KeyStore::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   // Game managers: one line each.
@@ -52,6 +55,7 @@ void ResetAll() {
   Loader::Reset();
   PoolerManager::Reset();
   DBManager::Reset();
+  AdSdkManager::ResetForTests();
 }
 
 void EngineTest::SetUp() {
