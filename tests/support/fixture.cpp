@@ -15,6 +15,7 @@
 #include "net/BaseController.h"
 #include "core/GameModel.h"
 #include "core/DBManager.h"
+#include "data/ConfigTables.h"
 #include "core/Loader.h"
 #include "core/PoolerManager.h"
 #include "platform/engine/application.h"
@@ -61,6 +62,7 @@ void ResetAll() {
   Loader::Reset();
   PoolerManager::Reset();
   DBManager::Reset();
+  ConfigTables::Reset();
 }
 
 void EngineTest::SetUp() {
