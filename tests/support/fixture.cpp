@@ -8,25 +8,26 @@
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
 #include "core/AudioManager.h"
-#include "core/EventCenter.h"
-#include "core/LockManager.h"
-#include "core/TimerManager.h"
-#include "core/TimeExtenstion.h"
-#include "core/Utility.h"
-#include "net/BaseController.h"
-#include "core/GameModel.h"
 #include "core/DBManager.h"
+#include "core/EventCenter.h"
+#include "core/GameModel.h"
 #include "core/Loader.h"
+#include "core/LockManager.h"
 #include "core/PoolerManager.h"
+#include "core/TimeExtenstion.h"
+#include "core/TimerManager.h"
+#include "core/Utility.h"
+#include "data/ConfigTables.h"
+#include "net/BaseController.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/keystore.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
-#include "view/UIManager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "view/UIManager.h"
 
 namespace testsupport {
 
@@ -56,6 +57,7 @@ void ResetAll() {
   PoolerManager::Reset();
   DBManager::Reset();
   AdSdkManager::ResetForTests();
+  ConfigTables::Reset();
 }
 
 void EngineTest::SetUp() {

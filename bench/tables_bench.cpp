@@ -1,0 +1,136 @@
+// Loading all eighteen shipped configuration tables from their assets (Base64, AES-256-ECB,
+// JSON, binding into records), beside a plain OpenSSL Base64 decode and AES decrypt of the same
+// asset bytes. Both report the asset bytes per second.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/Loader.h"
+#include "data/ConfigModel.h"
+#include "data/ConfigTables.h"
+#include "data/TableKeys.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/resources.h"
+
+namespace {
+
+struct Asset {
+  std::string key;
+  std::string base64;
+};
+
+std::vector<std::string> SplitRoots(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t colon = s.find(':', start);
+    if (colon == std::string::npos) colon = s.size();
+    if (colon > start) out.push_back(s.substr(start, colon - start));
+    start = colon + 1;
+  }
+  return out;
+}
+
+std::string LoadTableText(std::string_view name) {
+  auto asset = Loader::LoadAsset<engine::TextAsset>(name);
+  return asset ? asset->text() : std::string();
+}
+
+// The shipped assets and their keys; empty when the resources are not there.
+const std::vector<Asset>& Assets() {
+  static const std::vector<Asset> assets = [] {
+    engine::Log::SetEnabled(false);
+    engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
+    std::vector<Asset> out;
+    if (!Loader::Init()) return out;
+    ConfigTables::ForEach([&]<class C>() {
+      std::string name;
+      if constexpr (std::is_same_v<C, SysGlobalController>) name = "SysGlobal";
+      else name = std::remove_cvref_t<decltype(C::GetList().front())>::ReflectClass().name;
+      auto key = TableKeys::Get(name);
+      out.push_back({key.value_or(""), LoadTableText(name)});
+    });
+    return out;
+  }();
+  return assets;
+}
+
+int64_t AssetBytes() {
+  int64_t bytes = 0;
+  for (const Asset& a : Assets()) bytes += static_cast<int64_t>(a.base64.size());
+  return bytes;
+}
+
+void BM_LoadAllTables(benchmark::State& state) {
+  if (Assets().size() != 18) {
+    state.SkipWithError("the shipped tables are missing");
+    return;
+  }
+  size_t records = 0;
+  for (auto _ : state) {
+    ConfigTables::Reset();
+    ConfigModel::SetConfigsLoadFunc(LoadTableText);
+    records = 0;
+    ConfigTables::ForEach([&]<class C>() {
+      if constexpr (std::is_same_v<C, SysGlobalController>) {
+        benchmark::DoNotOptimize(C::main().hangCeiling);
+        ++records;
+      } else {
+        records += C::GetList().size();
+      }
+    });
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["asset_bytes"] = static_cast<double>(AssetBytes());
+}
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// EVP Base64 decode and AES-256-ECB decrypt; the plaintext size, or -1.
+int PlainDecrypt(const Asset& a, std::string& cipher, std::string& plain, EVP_CIPHER_CTX* ctx) {
+  cipher.resize(a.base64.size() / 4 * 3);
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(cipher.data()),
+                          reinterpret_cast<const unsigned char*>(a.base64.data()), static_cast<int>(a.base64.size()));
+  if (n < 0) return -1;
+  for (size_t i = a.base64.size(); i > 0 && a.base64[i - 1] == '='; --i) --n;
+  plain.resize(static_cast<size_t>(n) + EVP_MAX_BLOCK_LENGTH);
+  auto* out = reinterpret_cast<unsigned char*>(plain.data());
+  int len = 0, tail = 0;
+  const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr,
+                                     reinterpret_cast<const unsigned char*>(a.key.data()), nullptr) == 1 &&
+                  EVP_DecryptUpdate(ctx, out, &len, reinterpret_cast<const unsigned char*>(cipher.data()), n) == 1 &&
+                  EVP_DecryptFinal_ex(ctx, out + len, &tail) == 1;
+  return ok ? len + tail : -1;
+}
+
+void BM_PlainOpenSslDecrypt(benchmark::State& state) {
+  if (Assets().size() != 18) {
+    state.SkipWithError("the shipped tables are missing");
+    return;
+  }
+  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+  std::string cipher, plain;
+  for (auto _ : state) {
+    for (const Asset& a : Assets()) {
+      if (PlainDecrypt(a, cipher, plain, ctx.get()) < 0) {
+        state.SkipWithError("a table does not decrypt");
+        return;
+      }
+      benchmark::DoNotOptimize(plain.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadAllTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOpenSslDecrypt)->Unit(benchmark::kMillisecond);
