@@ -144,6 +144,7 @@ struct TemplateBuilder {
   static std::shared_ptr<SceneObject> Make(const nlohmann::json& j, const std::string& fallbackName) {
     auto obj = std::make_shared<SceneObject>(j.value("name", fallbackName));
     obj->activeSelf_ = j.value("active", true);
+    obj->tag = j.value("tag", std::string("Untagged"));
     if (auto p = j.find("position"); p != j.end() && p->is_array() && p->size() >= 2) {
       obj->localPosition = {p->at(0).get<float>(), p->at(1).get<float>(), p->size() > 2 ? p->at(2).get<float>() : 0.f};
     }

@@ -58,6 +58,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original) {
   copy->localPosition = original.localPosition;
   copy->localEulerAngles = original.localEulerAngles;
   copy->localScale = original.localScale;
+  copy->tag = original.tag;
   for (auto& b : original.behaviours_) {
     if (b->destroyed_) continue;
     if (auto c = b->Clone()) copy->Attach(std::move(c), b->hooks_);

@@ -156,6 +156,9 @@ class SceneObject : public Object {
   // Delivers a message to every behaviour; true when one handled it.
   bool SendMessage(std::string_view method, const std::string& argument);
 
+  // The engine tag of the object.
+  std::string tag = "Untagged";
+
   // Placement (no rotation or scale is applied to world positions).
   Vector3 localPosition;
   Vector3 localEulerAngles;
