@@ -13,6 +13,7 @@
 #include "core/TimeExtenstion.h"
 #include "core/Utility.h"
 #include "net/BaseController.h"
+#include "net/RoleController.h"
 #include "core/GameModel.h"
 #include "core/DBManager.h"
 #include "core/Loader.h"
@@ -57,6 +58,7 @@ void ResetAll() {
   AppHotfix::ResetForTests();
   UIManager::ResetForTests();
   BaseController::ResetForTests();
+  RoleController::ResetForTests();
   GameModel::ResetForTests();
   Loader::Reset();
   PoolerManager::Reset();
