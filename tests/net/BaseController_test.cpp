@@ -221,26 +221,22 @@ TEST_F(BaseControllerTest, TipsEscapeMarkupAndStayShortWhileTheResultKeepsTheTex
 TEST_F(BaseControllerTest, LockCounterHidesTheOverlayWhenTheLastLockingCallEnds) {
   const std::string url = std::string(testsupport::kGame) + kPath;
   transport->Queue(kPath, OkAnswer(R"({"statusCode":200})"), 3);  // A: locking
-  transport->Queue(kPath, OkAnswer(R"({"statusCode":200})"), 1);  // B: no lock
+  transport->Queue(kPath, OkAnswer(R"({"statusCode":200})"), 7);  // B: no lock, outlives both
   transport->Queue(kPath, OkAnswer(R"({"statusCode":200})"), 5);  // C: locking, at once
   auto a = BaseController::Post(Request(url));
   auto b = BaseController::Post(Request(url).SetShowLock(false));
   auto c = BaseController::Post(Request(url).SetLockDelay(0));
-  EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "open 0.0"}));
-  Frames(1);
-  EXPECT_TRUE(b.done());
-  Frames(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "open 0.0"})) << "every locking call asks for the overlay";
+  Frames(3);
   EXPECT_TRUE(a.done());
   EXPECT_EQ(events.size(), 2u) << "C still holds the lock";
   Frames(2);
   EXPECT_TRUE(c.done());
+  EXPECT_FALSE(b.done());
   EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "open 0.0", "close"}));
-
-  events.clear();
-  transport->Queue(kPath, OkAnswer(R"({"statusCode":200})"), 1);
-  auto lone = BaseController::Post(Request(url).SetShowLock(false));
-  Await(lone);
-  EXPECT_TRUE(events.empty()) << "a call outside the lock neither opens nor closes the overlay";
+  Frames(2);
+  EXPECT_TRUE(b.done());
+  EXPECT_EQ(events.size(), 3u) << "a call outside the lock neither opens nor closes the overlay";
 }
 
 TEST_F(BaseControllerTest, UndeclaredChangeIsWarnedAndStillBroadcast) {
