@@ -19,6 +19,7 @@
 #include "core/Utility.h"
 #include "data/ConfigTables.h"
 #include "net/BaseController.h"
+#include "net/RoleController.h"
 #include "platform/engine/application.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/keystore.h"
@@ -52,6 +53,7 @@ void ResetAll() {
   AppHotfix::ResetForTests();
   UIManager::ResetForTests();
   BaseController::ResetForTests();
+  RoleController::ResetForTests();
   GameModel::ResetForTests();
   Loader::Reset();
   PoolerManager::Reset();

@@ -1,0 +1,51 @@
+#include "net/RoleController.h"
+
+#include <utility>
+
+#include "net/Http.h"
+#include "platform/async/scheduler.h"
+#include "platform/engine/engine.h"
+#include "view/LoadingView.h"
+
+namespace {
+constexpr int kAdFreeTries = 3;
+constexpr double kAdFreePause = 0.3;  // seconds of game time after each try
+}  // namespace
+
+void RoleController::TryGetAdFree(std::function<void()> action) {
+  async::Spawn(PollAdFree(std::move(action)), "RoleController.TryGetAdFree");
+}
+
+async::Task<void> RoleController::PollAdFree(std::function<void()> action) {
+  ShowAdFreeOverlay(true);
+  try {
+    for (int i = 0; i < kAdFreeTries && Http::ConnectNetwork(); ++i) {
+      const Result result = co_await GetAdFree();
+      if (!result.IsOk() || (hasAdFreeVoucher && hasAdFreeVoucher())) break;
+      co_await async::Delay(kAdFreePause);
+    }
+  } catch (...) {
+    engine::LogCaught("RoleController.TryGetAdFree");
+  }
+  ShowAdFreeOverlay(false);
+  if (action) engine::Guarded("RoleController.TryGetAdFree action", action);
+}
+
+void RoleController::ShowAdFreeOverlay(bool visible) {
+  engine::Guarded("RoleController.TryGetAdFree overlay", [visible] {
+    if (adFreeOverlay)
+      adFreeOverlay(visible);
+    else if (visible)
+      LoadingView::ShowView(0);
+    else
+      LoadingView::HideView();
+  });
+}
+
+void RoleController::OnAdFreeOverlay(std::function<void(bool visible)> overlay) { adFreeOverlay = std::move(overlay); }
+void RoleController::OnHasAdFree(std::function<bool()> hasAdFree) { hasAdFreeVoucher = std::move(hasAdFree); }
+
+void RoleController::ResetForTests() {
+  adFreeOverlay = nullptr;
+  hasAdFreeVoucher = nullptr;
+}
