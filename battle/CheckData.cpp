@@ -7,6 +7,8 @@
 
 #include "core/Loader.h"
 #include "core/StringExtension.h"
+#include "data/Hero.h"
+#include "data/SysGem.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -64,6 +66,23 @@ std::optional<std::string> ReadKey() {
 }
 
 }  // namespace
+
+BatteryInfo BatteryInfo::Of(const Hero& hero) {
+  BatteryInfo info{.id = hero.id, .dam = hero.GetDamage(), .spe = hero.GetSpeed(), .ran = hero.GetRange()};
+  for (int32_t hole : hero.gems) {
+    if (hole == Hero::kHoleLocked || hole == Hero::kHoleEmpty) continue;
+    const SysGem* gem = SysGemController::GetBySysId(hole);
+    if (gem == nullptr) continue;
+    if (gem->type == 1) {
+      info.pr1 = gem->skillPro;
+      info.du1 = gem->duration;
+    } else if (gem->type == 2) {
+      info.pr2 = gem->skillPro;
+      info.du2 = gem->duration;
+    }
+  }
+  return info;
+}
 
 Json CheckData::ToJson() const {
   return Json{{"i1", Array(i1)},
