@@ -39,6 +39,10 @@
 //     f.type().Object(f.address)                              // nested reflected object
 // When PointsTo<X>() holds the field is an X* and may be written as
 // *static_cast<X**>(f.address). f.type().kind and f.type().element describe containers.
+// Containers of raw pointers are built slot by slot: clear(), then add() (a new list element,
+// or a new map value under a text key) or at() (array element below extent); each slot is
+// written with the element type's Store. New per-type operations go in TypeInfo and are
+// filled in one place, detail::MakeType in ReflectFields.h.
 // A binder stores objects of one polymorphic root hierarchy. A root is declared once with
 // TORVESSA_BIND_ROOT(Type) at global scope, in a header that every .cpp listing fields
 // of that hierarchy includes (engine roots are declared below; add new ones here, next
@@ -98,6 +102,12 @@ struct TypeInfo {
   bool (*store)(void* field, void* rootObject);   // raw pointers with a root
   void* (*load)(void* field);                      // raw pointers with a root
   Ref (*object)(void* field);                      // the reflected object held, if any
+  // Containers of raw pointers, built slot by slot after clear() (null for other types):
+  std::size_t extent;                                // Array: element count
+  void* (*at)(void* field, std::size_t index);       // Array: element index (< extent)
+  void* (*add)(void* field, std::string_view key);   // List: a new last element (key unused);
+                                                     // Map with std::string keys: a new value
+                                                     // under key, null when the key is there
 
   template <class X>
   bool PointsTo() const { return pointee != nullptr && *pointee == typeid(X); }

@@ -55,9 +55,15 @@ struct ListTraits<std::vector<E, A>> : std::true_type { using Element = E; };
 
 template <class T> struct ArrayTraits : std::false_type {};
 template <class E, std::size_t N>
-struct ArrayTraits<std::array<E, N>> : std::true_type { using Element = E; };
+struct ArrayTraits<std::array<E, N>> : std::true_type {
+  using Element = E;
+  static constexpr std::size_t size = N;
+};
 template <class E, std::size_t N>
-struct ArrayTraits<E[N]> : std::true_type { using Element = E; };
+struct ArrayTraits<E[N]> : std::true_type {
+  using Element = E;
+  static constexpr std::size_t size = N;
+};
 
 template <class T> struct OwnerTraits : std::false_type {};
 template <class P>
@@ -234,6 +240,29 @@ constexpr const ClassInfo* (*ClassFn())() {
 
 template <class T> constexpr TypeInfo MakeType();
 
+// The slot operations of containers of raw pointers.
+template <class T>
+constexpr void AddSlots(TypeInfo& t) {
+  if constexpr (ListTraits<T>::value) {
+    if constexpr (std::is_pointer_v<typename ListTraits<T>::Element>)
+      t.add = [](void* f, std::string_view) -> void* {
+        return std::addressof(static_cast<T*>(f)->emplace_back());
+      };
+  } else if constexpr (MapTraits<T>::value) {
+    if constexpr (std::is_pointer_v<typename MapTraits<T>::Value> &&
+                  std::is_same_v<typename MapTraits<T>::Key, std::string>)
+      t.add = [](void* f, std::string_view key) -> void* {
+        auto [it, inserted] = static_cast<T*>(f)->try_emplace(std::string(key));
+        return inserted ? std::addressof(it->second) : nullptr;
+      };
+  } else if constexpr (ArrayTraits<T>::value) {
+    if constexpr (std::is_pointer_v<typename ArrayTraits<T>::Element>) {
+      t.extent = ArrayTraits<T>::size;
+      t.at = [](void* f, std::size_t i) -> void* { return std::addressof((*static_cast<T*>(f))[i]); };
+    }
+  }
+}
+
 }  // namespace detail
 
 template <class T>
@@ -253,6 +282,7 @@ constexpr TypeInfo MakeType() {
   if constexpr (MapTraits<T>::value) t.element = &kType<typename MapTraits<T>::Value>;
   if constexpr (ListTraits<T>::value) t.element = &kType<typename ListTraits<T>::Element>;
   if constexpr (ArrayTraits<T>::value) t.element = &kType<typename ArrayTraits<T>::Element>;
+  AddSlots<T>(t);
   if constexpr (ReflectedClass<T>) {
     t.cls = ClassFn<T>();
     t.object = [](void* f) { return RefOf(static_cast<T*>(f)); };

@@ -13,6 +13,7 @@
 #include "net/Http.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/ui/widgets.h"
 #include "platform/web/request.h"
 
 namespace {
@@ -31,17 +32,6 @@ std::string_view Shortened(std::string_view text) {
     if (first && characters++ == kTipLength) return text.substr(0, i);
   }
   return text;
-}
-
-// Outside text made safe for rich text: "[" doubled, so that no markup is read from it.
-std::string EscapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out += c;
-    if (c == '[') out += '[';
-  }
-  return out;
 }
 
 // Strings as they are, null as nothing, anything else as its JSON text.
@@ -336,7 +326,7 @@ void BaseController::CallBack(const std::function<void(float)>& cb, float value)
 
 void BaseController::CallBack(const std::function<void(const std::string&)>& cb, const std::string& text) {
   if (!cb || text.empty()) return;
-  const std::string tip = StringExtension::Red(EscapeMarkup(Shortened(text)));
+  const std::string tip = StringExtension::Red(ui::RichText::Escape(Shortened(text)));
   engine::Guarded("request tip", [&] { cb(tip); });
 }
 

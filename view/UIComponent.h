@@ -4,18 +4,22 @@
 //
 // Declaring a view class
 // ----------------------
-//     class ConfirmView : public UIComponent {
+//     class HeroView : public UIComponent {
 //      public:
-//       TORVESSA_REFLECT(ConfirmView, UIComponent)
-//       static ConfirmView* ShowView();            // fixed package and component names
+//       TORVESSA_REFLECT(HeroView, UIComponent)    // nearest reflected base
+//       static HeroView* ShowView();               // fixed package and component names
 //       void OnCreate() override;                  // button handlers (call the base first)
 //       ui::TextField* title = nullptr;            // bound to the child "title"
-//       ui::Button* confirmBtn = nullptr;
+//       ui::Button* backBtn = nullptr;
 //       ui::Controller* viewCtr = nullptr;         // controllers and transitions by name too
 //       RoleModel* roleModel = nullptr;            // models are filled by type
 //     };
-//     // ConfirmView.cpp, after including "core/ReflectFields.h" and "platform/ui/ui.h":
-//     TORVESSA_FIELDS(ConfirmView, title, confirmBtn, viewCtr, roleModel)
+//     // HeroView.cpp, after including "core/ReflectFields.h" and "platform/ui/ui.h":
+//     TORVESSA_FIELDS(HeroView, title, backBtn, viewCtr, roleModel)
+//     HeroView* HeroView::ShowView() { return UIManager::PushView<HeroView>("Main", "Hero"); }
+//
+// and add the class to the table of tests/view/ViewBindingAudit_test.cpp, which checks every
+// bound field against the package.
 //
 // Bound fields are raw non-owning pointers: the component tree owns its children, the view
 // manager owns the views. One-time work goes in OnCreate, per-show work (subscriptions,

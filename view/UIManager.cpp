@@ -199,6 +199,7 @@ UIComponent* UIManager::CreateViewClass(const std::string& packageName, const st
     auto component = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject(packageName, componentName));
     if (!component) {
       engine::Log::Error("UIManager: no view " + componentName + " in the package " + packageName);
+      if (!IsUsingPackage(packageName)) UnloadResource(packageName);
       return nullptr;
     }
     component->SetName(componentName);
@@ -346,7 +347,11 @@ void UIManager::Dispose() {
   for (auto& [name, view] : s._viewDic) view->Dispose();
   ui::Package::RemoveAllPackages();
   if (auto home = s.root.lock()) home->Destroy();
+  auto tip = std::move(s.tipCallback);
+  auto touch = std::move(s.touchCallback);
   s = State{};
+  s.tipCallback = std::move(tip);
+  s.touchCallback = std::move(touch);
 }
 
 // ---- pools ----

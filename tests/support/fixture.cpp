@@ -28,6 +28,7 @@
 #include "platform/engine/text.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "view/ETManager.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
@@ -43,6 +44,7 @@ void ResetAll() {
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   // Game managers: one line each.
   EventCenter::Reset();
+  ETManager::ResetForTests();
   TimerManager::ResetForTests();
   LockManager::ResetForTests();
   AudioManager::ResetForTests();

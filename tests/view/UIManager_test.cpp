@@ -292,3 +292,23 @@ TEST_F(Views, FullScreenIsAppliedAgainToShowingViewsAndStackTops) {
   UIManager::ResetAllViewMakeFullScreen();
   EXPECT_EQ(hero->view->size(), root().size());
 }
+
+TEST_F(Views, DisposeTearsEverythingDownAndInitCanStartAgain) {
+  InstallMainAndLogin();
+  UIManager::Init();
+  UIManager::PushView<Probe>("Main", "Main");
+  auto* taken = UIManager::GetGComponent<ui::Component>(&root(), "Main", "Cell");
+  ASSERT_NE(taken, nullptr);
+  auto cell = taken->self();  // the pool owned it
+  UIManager::Dispose();
+  EXPECT_EQ(root().numChildren(), 0u);
+  EXPECT_TRUE(cell->disposed());
+  EXPECT_EQ(UIManager::GetView("Main"), nullptr);
+  EXPECT_EQ(UIManager::GetTopView("Main"), nullptr);
+  EXPECT_TRUE(ui::Package::packages().empty());
+  EXPECT_EQ(engine::SceneObject::Find("UIManager"), nullptr);
+
+  UIManager::Init();
+  EXPECT_TRUE(root().GetChild("Version"));
+  EXPECT_NE(UIManager::ShowView<Probe>("Main", "Hero"), nullptr);
+}
