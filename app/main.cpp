@@ -17,6 +17,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Options {
   std::optional<long> frames;
   std::optional<double> seconds;
   bool fast = false;
+  bool uiTree = false;
   App::SceneValues scene;
 };
 
@@ -38,6 +40,8 @@ void Usage() {
       "  --channel NAME    distribution channel: Kwintu Drux Velmik Gorvel Jarnu WebGL WeChat (default Kwintu)\n"
       "  --publish NAME    release channel (default Kwintu)\n"
       "  --env NAME        server environment: Localhost LAN Development Production FollowSetting (default)\n"
+      "  --ui-tree         at exit, print the visible UI tree: kind, name, text, controller pages and\n"
+      "                    sorting order of every shown object, indented by depth\n"
       "  --help            this text");
 }
 
@@ -69,6 +73,8 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       return std::nullopt;
     } else if (a == "--fast") {
       o.fast = true;
+    } else if (a == "--ui-tree") {
+      o.uiTree = true;
     } else if (a == "--data") {
       auto v = value();
       if (!v || v->empty()) return bad("--data needs a folder");
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   std::string state = app->startupFinished() ? app->startupState() : "still running";
   std::printf("start-up state: %s after %ld frames\n", state.c_str(), frame);
+  if (options->uiTree) std::printf("ui tree:\n%s", ui::DumpTree().c_str());
   int code = app->startupFailed() ? 1 : 0;
   if (code) std::fprintf(stderr, "torvessa: start-up stopped: %s\n", state.c_str());
   engine::Engine::Reset();

@@ -218,5 +218,9 @@ namespace engine {
 class Object;
 class Behaviour;
 }  // namespace engine
+namespace ui {
+class Object;
+}  // namespace ui
 TORVESSA_BIND_ROOT(engine::Object)
 TORVESSA_BIND_ROOT(engine::Behaviour)
+TORVESSA_BIND_ROOT(ui::Object)

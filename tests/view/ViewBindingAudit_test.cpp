@@ -1,0 +1,123 @@
+// Walks every view class's binding table (its fields of UI types) against the component of
+// its package: a field that the package does not fill is a missing child, controller or
+// transition, found here instead of on the device. Add every new view class to kViews.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Reflect.h"
+#include "platform/ui/ui.h"
+#include "tests/view/view_test_util.h"
+#include "view/ConfirmView.h"
+#include "view/LoadingView.h"
+#include "view/TipView.h"
+#include "view/TipWindow.h"
+#include "view/UpdateAppView.h"
+
+namespace {
+
+struct ViewBinding {
+  const char* viewClass;
+  const char* package;
+  const char* component;
+  std::shared_ptr<UIComponent> (*make)();
+  // Sub-components (dot paths from the view) whose children the class binds into itself.
+  std::vector<std::string> alsoBinds = {};
+  // UI fields the class fills in code rather than by name.
+  std::vector<std::string> setInCode = {};
+};
+
+template <class T>
+std::shared_ptr<UIComponent> Make() {
+  return BaseComponent::New<T>();
+}
+
+const ViewBinding kViews[] = {
+    {"ConfirmView", "Common", "组件-确认窗口", &Make<ConfirmView>},
+    {"TipWindow", "Common", "组件-提示窗口", &Make<TipWindow>},
+    {"TipView", "Common", "标签-弹出提示", &Make<TipView>},
+    {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
+    {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
+};
+
+bool IsUiField(const reflect::TypeInfo& type) {
+  return type.kind == reflect::Kind::Pointer &&
+         (type.PointsInto<ui::Object>() || type.PointsTo<ui::Controller>() || type.PointsTo<ui::Transition>());
+}
+
+bool Contains(const std::vector<std::string>& list, std::string_view name) {
+  for (auto& n : list)
+    if (n == name) return true;
+  return false;
+}
+
+// The problems of one view class, one line each.
+std::vector<std::string> Audit(const ViewBinding& entry) {
+  std::vector<std::string> problems;
+  UIManager::LoadResource(entry.package);
+  auto made = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject(entry.package, entry.component));
+  if (!made) return {"the package has no component " + std::string(entry.component)};
+  engine::LogCapture capture;
+  std::shared_ptr<UIComponent> view = entry.make();
+  view->SetView(made.get());
+  for (auto& path : entry.alsoBinds) {
+    auto sub = std::dynamic_pointer_cast<ui::Component>(made->GetChildByPath(path));
+    if (!sub) problems.push_back("no sub-component " + path);
+    UIManager::AutoBindGObject(reflect::RefOf(view.get()), sub.get());
+  }
+  for (auto& line : capture.lines())
+    if (line.text.starts_with("转换失败:")) problems.push_back("wrong kind of child " + line.text.substr(13));
+
+  for (reflect::Ref level = reflect::RefOf(view.get()); level; level = level.Base()) {
+    bool framework = level.cls == &UIComponent::ReflectClass();
+    for (const reflect::FieldInfo& f : level.cls->fields) {
+      if (!IsUiField(*f.type) || Contains(entry.setInCode, f.name)) continue;
+      void* address = f.address(level.self);
+      bool filled = f.type->root != nullptr ? f.type->Load<ui::Object>(address) != nullptr
+                                            : *static_cast<void**>(address) != nullptr;
+      if (!filled && !framework) problems.push_back("nothing named " + std::string(f.name));
+    }
+  }
+  // The window pattern, when the view has a window button.
+  if (auto button = made->GetChild<ui::Button>("_viewGButton")) {
+    auto show = button->GetTransition("show");
+    if (!show || !show->GetLabelTime("showEnd")) problems.push_back("_viewGButton needs show with the label showEnd");
+    if (!button->GetTransition("hide")) problems.push_back("_viewGButton needs hide");
+    auto icon = button->GetChild<ui::Loader>("icon");
+    if (!icon || !icon->component()) problems.push_back("_viewGButton needs its content in the loader icon");
+    reflect::FieldRef close = reflect::FindField(reflect::RefOf(view.get()), "_closeGButton");
+    if (!close || close.type().Load<ui::Object>(close.address) == nullptr) problems.push_back("no _closeGButton");
+  }
+  return problems;
+}
+
+class ViewBindingAudit : public viewtest::ViewTest {};
+
+}  // namespace
+
+TEST_F(ViewBindingAudit, EveryBoundFieldOfEveryViewClassExistsInItsPackage) {
+  for (const ViewBinding& entry : kViews) {
+    std::vector<std::string> problems = Audit(entry);
+    std::string all;
+    for (auto& p : problems) all += "\n  " + p;
+    EXPECT_TRUE(problems.empty()) << entry.viewClass << " (" << entry.package << "/" << entry.component << "):" << all;
+  }
+}
+
+TEST_F(ViewBindingAudit, TheAuditFindsAMissingChild) {
+  InstallPackage("Broken", R"({"name": "Broken", "components": [
+    {"name": "组件-确认窗口", "size": [1080, 2160],
+     "children": [{"type": "text", "name": "title"}, {"type": "text", "name": "confirmBtn"}]}]})");
+  auto problems = Audit({"ConfirmView", "Broken", "组件-确认窗口", &Make<ConfirmView>});
+  EXPECT_EQ(problems, (std::vector<std::string>{"wrong kind of child confirmBtn", "nothing named desc",
+                                                "nothing named confirmBtn", "nothing named cancelBtn"}));
+}
+
+TEST_F(ViewBindingAudit, TheVersionLabelHasItsText) {
+  UIManager::LoadResource("Common");
+  auto version = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Common", "Version"));
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(version->GetChild<ui::TextField>("versionText"));
+}
