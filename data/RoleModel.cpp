@@ -25,7 +25,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
-#include "platform/ui/widgets.h"
+#include "view/TipWindow.h"
 #include "view/UIManager.h"
 
 TORVESSA_FIELDS(RoleModel, accessToken, itemDict, heroDict, heroLvCache, heroStarCache, showFightPage)
@@ -124,30 +124,25 @@ void CountMarks(std::array<int32_t, 3>& counters, const std::array<int32_t, 3>& 
     if (value >= marks[i]) ++counters[i];
 }
 
-// At most kPromptLength characters of a UTF-8 text, cut before a character's first byte, with
-// its markup escaped.
-std::string PromptText(std::string_view text) {
+// At most kPromptLength characters of a UTF-8 text, cut before a character's first byte.
+std::string_view Shortened(std::string_view text) {
   size_t characters = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const bool first = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (first && characters++ == kPromptLength) {
-      text = text.substr(0, i);
-      break;
-    }
+    if (first && characters++ == kPromptLength) return text.substr(0, i);
   }
-  return ui::RichText::Escape(text);
+  return text;
 }
 
-// The one-button notice window with an outside message.
-// NOTE for the lead: the notice window of the view framework was not on this branch when this
-// was written; until it is merged, this shows the message as a tip and logs the choice it would
-// offer, and the action is not reachable. Replace the body with
-//     TipWindow::ShowView().SetDesc(text).SetBtnTitle(button).SetCompleteAction(std::move(action));
+// The one-button notice window with a server message (the window shows it without markup).
 void ShowPrompt(const std::string& message, const char* button, std::function<void()> action) {
-  const std::string text = PromptText(message);
-  engine::Log::Warning(std::string("RoleModel: prompt \"") + button + "\"");
-  UIManager::PopTip(text);
-  (void)action;
+  TipWindow* window = TipWindow::ShowView();
+  if (window == nullptr) {
+    engine::Log::Error(std::string("RoleModel: the notice window cannot be shown; the prompt \"") + button +
+                       "\" is lost");
+    return;
+  }
+  window->SetDesc(std::string(Shortened(message)))->SetBtnTitle(button)->SetCompleteAction(std::move(action));
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 // the local squads and registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/AppHotfix.h"
 #include "core/TimerManager.h"
 #include "data/EmailModel.h"
 #include "data/SysGlobal.h"
 #include "data/UserModel.h"
 #include "net/RoleController.h"
+#include "platform/engine/application.h"
 #include "platform/engine/prefs.h"
+#include "platform/ui/ui.h"
 #include "tests/data/role_fixture.h"
+#include "view/TipWindow.h"
 #include "view/UIManager.h"
 
 namespace {
@@ -274,6 +279,71 @@ TEST_F(RoleModelTest, PeersReadTheVoucherCountThePlayerIdAndTheMailLimitFromHere
   EXPECT_TRUE(mail->IsCanSendEmail());
   Change(GameEvent::emailDataChange, {{"sendNum", 2}});
   EXPECT_FALSE(mail->IsCanSendEmail());
+}
+
+// ---- expired logins and maintenance ----
+
+class RolePromptTest : public RoleModelTest {
+ protected:
+  void SetUp() override {
+    RoleModelTest::SetUp();
+    UIManager::Init();
+  }
+  // A refusal with that status and message, through the answer algorithm.
+  static void Refused(int status, const std::string& message) {
+    BaseController::Broadcast(Json({{"statusCode", status}, {"message", message}}).dump());
+  }
+  static TipWindow* Prompt() {
+    return UIManager::IsShowing(kWindow) ? UIManager::GetViewClass<TipWindow>(kWindow) : nullptr;
+  }
+  static std::string Shown(const TipWindow& w) {
+    auto* rich = dynamic_cast<ui::RichText*>(w.desc);
+    return rich ? rich->plainText() : w.desc->displayText();
+  }
+  static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  static inline const std::string kWindow = "组件-提示窗口";
+};
+
+TEST_F(RolePromptTest, ExpiredLoginsAndMaintenanceOfferTheirButtonWithTheServersTextAndOtherCodesNothing) {
+  const struct {
+    int status;
+    const char* button;  // null: no prompt
+  } cases[] = {{401, "重新登录"}, {403, "重新登录"}, {506, "退出游戏"}, {500, nullptr}, {404, nullptr}};
+  for (const auto& c : cases) {
+    Refused(c.status, "[color=#00FF00]请稍后[/color]");
+    TipWindow* window = Prompt();
+    if (c.button == nullptr) {
+      EXPECT_EQ(window, nullptr) << c.status;
+      continue;
+    }
+    ASSERT_NE(window, nullptr) << c.status;
+    EXPECT_EQ(window->completeBtn->title(), c.button);
+    EXPECT_EQ(Shown(*window), "[color=#00FF00]请稍后[/color]") << "shown as sent, no markup read";
+    TipWindow::CloseView();
+  }
+
+  // A whole error page is cut to 200 characters.
+  std::string page;
+  for (int i = 0; i < 300; ++i) page += "页";
+  Refused(403, page);
+  ASSERT_NE(Prompt(), nullptr);
+  EXPECT_EQ(Shown(*Prompt()), page.substr(0, 200 * std::string("页").size()));
+}
+
+TEST_F(RolePromptTest, LoggingInAgainLogsOutAndTheMaintenanceButtonQuits) {
+  Login("p1");
+  Change(GameEvent::tokenChange, "t");
+  Refused(401, "过期");
+  ASSERT_TRUE(Tap(Prompt()->completeBtn));
+  EXPECT_NE(std::find(AppHotfix::trace().begin(), AppHotfix::trace().end(), "GameModel.Init"), AppHotfix::trace().end());
+  EXPECT_EQ(BaseController::GetAccessToken(), "");
+  EXPECT_EQ(role->GetPlayerId(), "");
+  EXPECT_EQ(Prompt(), nullptr);
+  EXPECT_EQ(engine::Application::quitRequests(), 0);
+
+  Refused(506, "维护中");
+  ASSERT_TRUE(Tap(Prompt()->completeBtn));
+  EXPECT_EQ(engine::Application::quitRequests(), 1);
 }
 
 }  // namespace
