@@ -6,6 +6,7 @@
 
 #include "core/EventCenter.h"
 #include "core/ReflectFields.h"
+#include "data/SysGlobal.h"
 #include "platform/engine/log.h"
 
 TORVESSA_FIELDS(Email, id, receiver, sender, senderName, title, content, timeSend, timeExpiration, type, isRead,
@@ -135,3 +136,5 @@ bool EmailModel::HasInvalidEmail() const {
 }
 
 bool EmailModel::IsCanSendEmail(int32_t emailSendNum) const { return main_.sendNum < emailSendNum; }
+
+bool EmailModel::IsCanSendEmail() const { return IsCanSendEmail(SysGlobalController::main().emailSendNum); }

@@ -68,6 +68,8 @@ class EmailModel : public BaseModel {
   // The player may send another mail today: sendNum is below the day's limit
   // (SysGlobal.emailSendNum).
   bool IsCanSendEmail(int32_t emailSendNum) const;
+  // The same against the configured limit.
+  bool IsCanSendEmail() const;
   int32_t GetMaxNum() const { return maxNum; }
 
  protected:

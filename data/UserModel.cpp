@@ -13,6 +13,7 @@
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
+#include "data/RoleModel.h"
 #include "platform/engine/keystore.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -192,3 +193,5 @@ void UserModel::SetOkPrivacyGlobal(bool ok) { engine::Prefs::SetInt(kPrivacyKey,
 bool UserModel::ShowAgeTip() const { return !IsWeChat(); }
 
 bool UserModel::ShowPrivacy() const { return !IsWeChat(); }
+
+std::string UserModel::GetUserId() const { return GetModel<RoleModel>()->GetPlayerId(); }

@@ -44,6 +44,8 @@ class UserModel : public BaseModel {
   void SetLoginAccount(std::string acc) { account_ = std::move(acc); }
   bool IsBindAccount() const { return loginType_ == AccountType::Common; }
   bool IsVisitor() const { return loginType_ == AccountType::Visitor; }
+  // The player id of the logged-in role.
+  std::string GetUserId() const;
 
   // After a successful login: saves the account named `account` (renamed to newAccount when
   // that is not empty) with the password and the time now, newest first.

@@ -18,6 +18,7 @@
 #include "core/TimerManager.h"
 #include "core/Utility.h"
 #include "data/ConfigTables.h"
+#include "data/RoleModel.h"
 #include "net/BaseController.h"
 #include "net/RoleController.h"
 #include "platform/engine/application.h"
@@ -62,6 +63,7 @@ void ResetAll() {
   DBManager::Reset();
   AdSdkManager::ResetForTests();
   ConfigTables::Reset();
+  RoleModel::ResetForTests();
 }
 
 void EngineTest::SetUp() {
