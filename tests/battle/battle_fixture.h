@@ -52,8 +52,9 @@ class BattleTest : public testsupport::PipelineTest {
   }
 
   // A turret kind of the tests (the piercing and explosive kinds are 3 and 4).
-  static void Kind(int sysId, int range, int bSpeed, int bBoom = 0, int bThrough = 0, int bSize = 20) {
-    Json row = {{"sysId", sysId}, {"name", "测试炮"}, {"speed", 2.0}, {"range", range}, {"bSpeed", bSpeed},
+  static void Kind(int sysId, int range, int bSpeed, int bBoom = 0, int bThrough = 0, double speed = 2.0,
+                   int bSize = 20) {
+    Json row = {{"sysId", sysId}, {"name", "测试炮"}, {"speed", speed}, {"range", range}, {"bSpeed", bSpeed},
                 {"bSize", bSize}, {"bBoom", bBoom}, {"bThrough", bThrough}, {"toColor", "FFFFFF"}};
     SysBatteryController::Append(row.dump());
   }
