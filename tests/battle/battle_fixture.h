@@ -44,6 +44,7 @@ class BattleTest : public testsupport::PipelineTest {
     role = GameModel::Get<RoleModel>();
     ASSERT_NE(role, nullptr);
     role->main().playerId = "p1";
+    UIManager::LoadResource("Common", true);
     UIManager::LoadResource("Main");
     ListExtension::Seed(11);
     Utility::SeedRandom(11);
