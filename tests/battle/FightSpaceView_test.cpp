@@ -47,8 +47,10 @@ TEST_F(FightField, TheShippedLayoutsGiveThreeWholePathsAndASlotWithItsCirclePerP
   struct Shipped {
     const char* component;
     size_t slots;
+    bool texts;  // the idle page's field shows no wave or time
   };
-  for (Shipped s : {Shipped{"组件-战斗区域", 18}, Shipped{"组件-战斗区域-钻石", 16}, Shipped{"组件-战斗区域-挂机", 5}}) {
+  for (Shipped s : {Shipped{"组件-战斗区域", 18, true}, Shipped{"组件-战斗区域-钻石", 16, true},
+                    Shipped{"组件-战斗区域-挂机", 5, false}}) {
     FightSpaceView* field = MakeField(SelectType::关卡, s.component);
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(field->GetPaths().size(), 3u) << s.component;
@@ -57,8 +59,8 @@ TEST_F(FightField, TheShippedLayoutsGiveThreeWholePathsAndASlotWithItsCirclePerP
     EXPECT_EQ(field->GetBatterys().size(), s.slots) << s.component;
     EXPECT_EQ(field->lines().size(), s.slots) << s.component;
     ASSERT_NE(field->space, nullptr);
-    ASSERT_NE(field->timeText, nullptr);
-    ASSERT_NE(field->roundText, nullptr);
+    EXPECT_EQ(field->timeText != nullptr, s.texts) << s.component;
+    EXPECT_EQ(field->roundText != nullptr, s.texts) << s.component;
     for (FightBatteryView* slot : field->GetBatterys()) {
       ASSERT_NE(slot->button, nullptr);
       for (ui::Controller* star : slot->starsCtr) EXPECT_NE(star, nullptr);
@@ -375,6 +377,32 @@ TEST_F(FightField, MoreFragmentEnemiesThanPathsPreviewOnePerPathAndTheRestWalkRa
   EXPECT_EQ(field->enemys().size(), 5u);
   EXPECT_TRUE(log.Contains("more enemies than previewed paths"));
   for (FightEnemy* e : field->enemys()) EXPECT_EQ(e->xy().y, 0) << "every enemy stands at a path's start";
+}
+
+TEST_F(FightField, TheIdleBattleNeverEndsCountsNothingAndStandsStillWhilePaused) {
+  FightSpaceView* field = MakeField(SelectType::选择挂机英雄, "组件-战斗区域-挂机");
+  AddHero(1);
+  field->FreshHeroes({1, 0, 0, 0, 0}, false, nullptr);
+  // Runners that escape at once, and a last enemy that stays.
+  field->Enter(Stage(90020, Json::array({Row(0, 0, 3, 100000, 1000000), Row(1, 0, 1, 0, 1000000)}), 0));
+  Frame(120);
+  EXPECT_TRUE(field->start());
+  EXPECT_EQ(field->enemys().size(), 1u) << "the runners only left the field";
+  EXPECT_FALSE(UIManager::IsShowing("FightSettlement"));
+  EXPECT_EQ(field->GetEnemyInfo().nums, 0);
+  field->EndGetInfo();
+  EXPECT_TRUE(field->GetStatisList().empty());
+
+  field->SetPause(true);
+  const float at = field->GetGameTime();
+  const int32_t hp = field->enemys()[0]->GetHP();
+  Frame(120);
+  EXPECT_EQ(field->GetGameTime(), at);
+  EXPECT_EQ(field->enemys()[0]->GetHP(), hp) << "bullets stand still too";
+  field->SetPause(false);
+  Frame(120);
+  EXPECT_LT(field->enemys()[0]->GetHP(), hp);
+  EXPECT_TRUE(transport->requests().empty());
 }
 
 }  // namespace

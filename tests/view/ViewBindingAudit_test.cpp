@@ -48,7 +48,8 @@ const ViewBinding kViews[] = {
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
     {"FightSpaceView", "Main", "组件-战斗区域", &Make<FightSpaceView>},
     {"FightSpaceView", "Main", "组件-战斗区域-钻石", &Make<FightSpaceView>},
-    {"FightSpaceView", "Main", "组件-战斗区域-挂机", &Make<FightSpaceView>},
+    // The idle page's field shows no wave or time: the screens hand the texts in where they are.
+    {"FightSpaceView", "Main", "组件-战斗区域-挂机", &Make<FightSpaceView>, {}, {"roundText", "timeText"}},
     {"FightBatteryView", "Main", "组件-炮台位", &Make<FightBatteryView>, {}, {"button"}},
     {"FightEnemy", "Main", "组件-敌人-60", &Make<FightEnemy>},
     {"FightEnemy", "Main", "组件-敌人-80", &Make<FightEnemy>},
