@@ -33,3 +33,24 @@ foreach(source IN LISTS torvessa_table_sources)
     VERBATIM)
   list(APPEND TORVESSA_GENERATED_RESOURCE_FILES ${asset})
 endforeach()
+
+# UI packages: assets/src/ui/<Package>/*.json fragments -> UI/<Package>/<Package>_fui.json.
+add_executable(pack_ui ${CMAKE_CURRENT_LIST_DIR}/pack_ui.cpp)
+target_link_libraries(pack_ui PRIVATE nlohmann_json::nlohmann_json)
+file(GLOB torvessa_ui_packages LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/src/ui/*)
+foreach(dir IN LISTS torvessa_ui_packages)
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  get_filename_component(package ${dir} NAME)
+  file(GLOB fragments CONFIGURE_DEPENDS ${dir}/*.json)
+  list(SORT fragments)
+  set(asset ${TORVESSA_GENERATED_RESOURCES}/UI/${package}/${package}_fui.json)
+  add_custom_command(OUTPUT ${asset}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVESSA_GENERATED_RESOURCES}/UI/${package}
+    COMMAND pack_ui ${package} ${asset} ${fragments}
+    DEPENDS ${fragments} pack_ui
+    COMMENT "Packing UI package ${package}"
+    VERBATIM)
+  list(APPEND TORVESSA_GENERATED_RESOURCE_FILES ${asset})
+endforeach()
