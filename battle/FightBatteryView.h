@@ -31,7 +31,6 @@ class FightBatteryView : public UIComponent {
   // The slot's centre in the field's coordinates.
   engine::Vector2 xy() const { return xy_; }
   int32_t radius() const { return radius_; }
-  float GetTime() const { return time; }
 
   void SetView(ui::Component* component) override;
   void SetSpaceView(FightSpaceView* space) { spaceView = space; }

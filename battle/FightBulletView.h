@@ -32,11 +32,6 @@ class FightBulletView : public UIComponent {
   FightBulletView* SetTarget(FightEnemy* enemy);
   FightBulletView* Run();
 
-  bool flying() const { return start; }
-  bool piercing() const { return through; }
-  int32_t GetDamage() const { return damage; }
-  engine::Vector2 GetLastXY() const { return lastXY; }
-
  private:
   bool TargetAlive() const;
   void Homing(float step);

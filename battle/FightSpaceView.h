@@ -121,7 +121,6 @@ class FightSpaceView : public UIComponent {
   void Explode(engine::Vector2 at);
 
   SelectType selectType() const { return selectType_; }
-  const SysNumber* GetConfig() const { return config; }
   const std::vector<Path>& GetPaths() const { return paths; }
   const std::optional<std::vector<Path>>& GetTempPaths() const { return tempPaths; }
   const std::vector<FightBatteryView*>& GetBatterys() const { return batterys; }

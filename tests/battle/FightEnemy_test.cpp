@@ -97,6 +97,7 @@ TEST_F(Enemy, CriticalGemsMultiplyTheHitBeforeItIsDealtAndCounted) {
       {"two multiply in hole order", {970, -1, 0, 971}, 500, true},
       {"a gem that does not roll", {972}, 100, false},
       {"no gems", {}, 100, false},
+      {"a gem without a table row is skipped", {999999, -1}, 100, false},
   };
   for (const Case& c : cases) {
     FightEnemy* e = One(1000, {c.gems});
