@@ -8,6 +8,7 @@
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
 #include "core/AudioManager.h"
+#include "core/CaptureManager.h"
 #include "core/DBManager.h"
 #include "core/EventCenter.h"
 #include "core/GameModel.h"
@@ -30,6 +31,9 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "view/ETManager.h"
+#include "view/RedPointView.h"
+#include "view/UIAnimation.h"
+#include "view/UIHolder.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
@@ -64,6 +68,10 @@ void ResetAll() {
   AdSdkManager::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
+  RedPointView::ResetForTests();
+  UIAnimation::ResetForTests();
+  UIHolder::ResetForTests();
+  CaptureManager::ResetForTests();
 }
 
 void EngineTest::SetUp() {

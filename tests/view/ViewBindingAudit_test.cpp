@@ -12,8 +12,10 @@
 #include "tests/view/view_test_util.h"
 #include "view/ConfirmView.h"
 #include "view/LoadingView.h"
+#include "view/ResourceItem.h"
 #include "view/TipView.h"
 #include "view/TipWindow.h"
+#include "view/UIAnimation.h"
 #include "view/UpdateAppView.h"
 
 namespace {
@@ -40,6 +42,8 @@ const ViewBinding kViews[] = {
     {"TipView", "Common", "标签-弹出提示", &Make<TipView>},
     {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
+    {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
