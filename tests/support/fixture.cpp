@@ -12,6 +12,7 @@
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
 #include "core/AudioManager.h"
+#include "core/CaptureManager.h"
 #include "core/DBManager.h"
 #include "core/EventCenter.h"
 #include "core/GameModel.h"
@@ -34,6 +35,9 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "view/ETManager.h"
+#include "view/RedPointView.h"
+#include "view/UIAnimation.h"
+#include "view/UIHolder.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
@@ -72,6 +76,10 @@ void ResetAll() {
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
+  RedPointView::ResetForTests();
+  UIAnimation::ResetForTests();
+  UIHolder::ResetForTests();
+  CaptureManager::ResetForTests();
 }
 
 void EngineTest::SetUp() {
