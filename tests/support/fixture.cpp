@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <random>
 
-#include "account/AdSdkManager.h"
+#include "account/DRUXSDK.h"
+#include "account/KwintuSDK.h"
+#include "account/Velmik.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
@@ -27,6 +29,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
+#include "platform/java/java.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "view/ETManager.h"
@@ -43,6 +46,7 @@ void ResetAll() {
   engine::KeyStore::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
+  java::Device::Reset();
   // Game managers: one line each.
   EventCenter::Reset();
   ETManager::ResetForTests();
@@ -61,7 +65,9 @@ void ResetAll() {
   Loader::Reset();
   PoolerManager::Reset();
   DBManager::Reset();
-  AdSdkManager::ResetForTests();
+  KwintuSDK::ResetForTests();
+  Velmik::ResetForTests();
+  DRUXSDK::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
 }
