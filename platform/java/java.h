@@ -150,17 +150,16 @@ namespace detail {
 template <class T>
 Value ToValue(T&& arg) {
   using D = std::decay_t<T>;
-  if constexpr (std::is_same_v<D, bool>) {
+  if constexpr (std::is_same_v<D, std::nullptr_t>) {
+    return Value{};
+  } else if constexpr (std::is_same_v<D, bool>) {
     return arg;
   } else if constexpr (std::is_integral_v<D>) {
     return static_cast<int32_t>(arg);
   } else if constexpr (std::is_convertible_v<T, std::string_view>) {
     return std::string(std::string_view(arg));
-  } else if constexpr (std::is_same_v<D, Object> || std::is_same_v<D, Value> || std::is_same_v<D, std::nullptr_t>) {
-    if constexpr (std::is_same_v<D, std::nullptr_t>)
-      return Value{};
-    else
-      return Value(std::forward<T>(arg));
+  } else if constexpr (std::is_same_v<D, Object> || std::is_same_v<D, Value>) {
+    return Value(std::forward<T>(arg));
   } else {
     static_assert(std::is_convertible_v<T, ProxyPtr>, "not a type the bridge carries");
     return ProxyPtr(std::forward<T>(arg));
