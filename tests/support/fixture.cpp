@@ -4,6 +4,9 @@
 #include <random>
 
 #include "account/AdSdkManager.h"
+#include "account/DRUXSDK.h"
+#include "account/KwintuSDK.h"
+#include "account/Velmik.h"
 #include "battle/CheckData.h"
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightLinks.h"
@@ -32,6 +35,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
+#include "platform/java/java.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "view/ETManager.h"
@@ -51,6 +55,7 @@ void ResetAll() {
   engine::KeyStore::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
+  java::Device::Reset();
   // Game managers: one line each.
   EventCenter::Reset();
   ETManager::ResetForTests();
@@ -69,7 +74,9 @@ void ResetAll() {
   Loader::Reset();
   PoolerManager::Reset();
   DBManager::Reset();
-  AdSdkManager::ResetForTests();
+  KwintuSDK::ResetForTests();
+  Velmik::ResetForTests();
+  DRUXSDK::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
   FightLinks::Reset();
