@@ -99,7 +99,12 @@ void HeroItem::OnDeactivate() {
   EventCenter::RemoveListener(GameEvent::heroChange, EventCenter::Method(this, &HeroItem::OnHeroChange));
 }
 
+void HeroItem::Sync() {
+  if (const Hero* hero = roleModel != nullptr ? roleModel->GetHero(info.id) : nullptr) SetInfo(*hero);
+}
+
 HeroItem* HeroItem::Fresh() {
+  Sync();
   if (force != nullptr) force->Stop();
   if (list != nullptr) list->SetNumItems(static_cast<int>(info.gems.size()));
   SetText(lvText, "Lv." + std::to_string(info.level));
@@ -150,16 +155,19 @@ void HeroItem::RenderGem(int index, ui::Object* item) {
   cell->SetInfo(info.id, info.gems[static_cast<size_t>(index)], index)->Fresh();
 }
 
-void HeroItem::OnItemsChange(const reflect::Json& /*data*/) { FreshProgress(); }
+void HeroItem::OnItemsChange(const reflect::Json& /*data*/) {
+  Sync();
+  FreshProgress();
+}
 
 void HeroItem::OnHeroChange(const reflect::Json& data) {
   if (!data.is_object() || !data.contains("id") || reflect::ToInt32(data["id"]) != info.id) return;
-  if (const Hero* hero = roleModel != nullptr ? roleModel->GetHero(info.id) : nullptr) SetInfo(*hero);
   Fresh();
   if (force != nullptr) force->Play();
 }
 
 void HeroItem::OnUpLevel() {
+  Sync();
   const SysLevelUp* next = SysLevelUpController::GetByLevel(info.level + 1);
   if (next == nullptr) return PopTip("已满级，不可再升级");
   const int32_t cost = next->cost;
@@ -174,6 +182,7 @@ void HeroItem::OnUpLevel() {
 }
 
 void HeroItem::OnUpStar() {
+  Sync();
   const SysStar* next = SysStarController::GetByStar(info.star + 1);
   if (next == nullptr) return PopTip("已满星，不可再升星");
   const int32_t shards = roleModel != nullptr && cfg != nullptr ? roleModel->GetItemNum(cfg->resSysId) : 0;

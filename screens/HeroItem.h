@@ -60,6 +60,8 @@ class HeroItem : public UIComponent {
   SelectType selectType = SelectType::选择挂机英雄;
 
  private:
+  // The player model's current record of the turret, when it owns it.
+  void Sync();
   void FreshGemDesc();
   void FreshStars();
   void FreshProgress();
