@@ -4,6 +4,10 @@
 #include <random>
 
 #include "account/AdSdkManager.h"
+#include "battle/CheckData.h"
+#include "battle/FightBatteryInfoView.h"
+#include "battle/FightLinks.h"
+#include "battle/FightSettlementView.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
@@ -64,6 +68,10 @@ void ResetAll() {
   AdSdkManager::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
+  FightLinks::Reset();
+  BattleReportKey::Reset();
+  FightSettlementView::ResetForTests();
+  FightBatteryInfoView::ResetForTests();
 }
 
 void EngineTest::SetUp() {

@@ -163,14 +163,17 @@ TEST_F(Views, TheClassKeptForANameIsTheFirstOneAndOthersGetNothing) {
 }
 
 TEST_F(Views, MissingPackagesAndComponentsGiveNothingAndAFailedPackageIsRegisteredOnItsNextUse) {
-  EXPECT_EQ(UIManager::ShowView<Probe>("Main", "Hero"), nullptr);
-  EXPECT_TRUE(log.Contains("Main包未创建，原因是可能已经通过其他方式创建了$Main包但是未被UIManager引用到"));
+  // "Game" names no package that ships.
+  EXPECT_EQ(UIManager::ShowView<Probe>("Game", "Hero"), nullptr);
+  EXPECT_TRUE(log.Contains("Game包未创建，原因是可能已经通过其他方式创建了$Game包但是未被UIManager引用到"));
   EXPECT_EQ(UIManager::GetView("Hero"), nullptr);
 
-  InstallMainAndLogin();
-  Probe* hero = UIManager::ShowView<Probe>("Main", "Hero");
+  InstallPackage("Game", R"({"name": "Game", "components": [{"name": "Hero", "size": [1080, 2160]}]})");
+  Probe* hero = UIManager::ShowView<Probe>("Game", "Hero");
   ASSERT_NE(hero, nullptr);
   EXPECT_TRUE(UIManager::IsShowing("Hero"));
+
+  InstallMainAndLogin();
 
   EXPECT_EQ(UIManager::ShowView<Probe>("Main", "NoSuchScreen"), nullptr);
   EXPECT_EQ(UIManager::PushView<Probe>("Main", "NoSuchScreen"), nullptr);

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/FightBatteryInfoView.h"
+#include "battle/FightBatteryView.h"
+#include "battle/FightBulletView.h"
+#include "battle/FightEnemy.h"
+#include "battle/FightSettlementView.h"
+#include "battle/FightSpaceView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/view/view_test_util.h"
@@ -40,6 +46,22 @@ const ViewBinding kViews[] = {
     {"TipView", "Common", "标签-弹出提示", &Make<TipView>},
     {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
+    {"FightSpaceView", "Main", "组件-战斗区域", &Make<FightSpaceView>},
+    {"FightSpaceView", "Main", "组件-战斗区域-钻石", &Make<FightSpaceView>},
+    // The idle page's field shows no wave or time: the screens hand the texts in where they are.
+    {"FightSpaceView", "Main", "组件-战斗区域-挂机", &Make<FightSpaceView>, {}, {"roundText", "timeText"}},
+    {"FightBatteryView", "Main", "组件-炮台位", &Make<FightBatteryView>, {}, {"button"}},
+    {"FightEnemy", "Main", "组件-敌人-60", &Make<FightEnemy>},
+    {"FightEnemy", "Main", "组件-敌人-80", &Make<FightEnemy>},
+    {"FightEnemy", "Main", "组件-敌人-100", &Make<FightEnemy>},
+    {"FightEnemy", "Main", "组件-敌人-140", &Make<FightEnemy>},
+    {"FightBulletView", "Main", "组件-子弹-18", &Make<FightBulletView>},
+    {"FightBulletView", "Main", "组件-子弹-20", &Make<FightBulletView>},
+    {"FightBulletView", "Main", "组件-子弹-24", &Make<FightBulletView>},
+    {"FightBulletView", "Main", "组件-子弹-28", &Make<FightBulletView>},
+    {"FightBulletView", "Main", "组件-子弹-32", &Make<FightBulletView>},
+    {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
+    {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {

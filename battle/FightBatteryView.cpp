@@ -1,0 +1,166 @@
+#include "battle/FightBatteryView.h"
+
+#include <cmath>
+#include <limits>
+
+#include "battle/FightBatteryInfoView.h"
+#include "battle/FightBulletView.h"
+#include "battle/FightEnemy.h"
+#include "battle/FightLinks.h"
+#include "battle/FightSpaceView.h"
+#include "core/ReflectFields.h"
+#include "core/StringExtension.h"
+#include "data/SysBattery.h"
+#include "platform/engine/log.h"
+#include "platform/ui/ui.h"
+
+TORVESSA_FIELDS(FightBatteryView, redPoint, viewCtr, levelText, roleModel)
+
+namespace {
+
+float Distance(engine::Vector2 a, engine::Vector2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+void SetPage(ui::Controller* controller, int page) {
+  if (controller != nullptr) controller->SetSelectedIndex(page);
+}
+
+}  // namespace
+
+void FightBatteryView::SetView(ui::Component* component) {
+  UIComponent::SetView(component);
+  if (view == nullptr) return;
+  xy_ = {view->x() + view->width() / 2, view->y() + view->height() / 2};
+  for (int a = 0; a < kStars; ++a) {
+    auto star = view->GetChild<ui::Component>("n" + std::to_string(6 + a));
+    starsCtr[static_cast<size_t>(a)] = star ? star->GetController("starCtr").get() : nullptr;
+  }
+  button = dynamic_cast<ui::Button*>(view);
+  if (button != nullptr)
+    button->onClick.Add([weak = weak_from_this()](ui::InputEvent&) {
+      if (auto self = weak.lock()) static_cast<FightBatteryView&>(*self).OnClick();
+    });
+}
+
+void FightBatteryView::SetIndex(SelectType type, int32_t i) {
+  selectType = type;
+  index = i;
+}
+
+void FightBatteryView::SetHero(Hero* info, bool limitRange) {
+  hero_ = info;
+  SetInfo();
+  if (hero_ == nullptr) return;
+  hero_->SetAttackInterval();
+  time = attackInter = hero_->attInt;
+  radius_ = limitRange ? hero_->GetRange() + static_cast<int32_t>(view != nullptr ? view->width() : 0) / 2
+                       : kIdleRadius;
+  const SysBattery* kind = SysBatteryController::GetBySysId(hero_->sysId);
+  bulletName = kind != nullptr ? "组件-子弹-" + std::to_string(kind->bSize) : std::string();
+}
+
+void FightBatteryView::SetInfo() {
+  if (hero_ == nullptr) {
+    SetPage(viewCtr, 0);
+    if (button != nullptr) button->SetTitle(StringExtension::Green("+"));
+    return;
+  }
+  SetPage(viewCtr, 1);
+  if (levelText != nullptr) levelText->SetText("Lv." + std::to_string(hero_->level));
+  const SysBattery* kind = SysBatteryController::GetBySysId(hero_->sysId);
+  const std::string kindName = kind != nullptr ? kind->name : std::string();
+  const std::string color = kind != nullptr ? kind->toColor : std::string();
+  std::string text = !hero_->name.empty() && hero_->name != kindName
+                         ? StringExtension::Color(hero_->name, color) + "\n" + StringExtension::Size(kindName, 24)
+                         : StringExtension::Size(StringExtension::Color(kindName, color), 36);
+  if (roleModel != nullptr) text += roleModel->GetGemsDescChar(hero_->id);
+  if (button != nullptr) button->SetTitle(text);
+  FreshStarUI(*hero_);
+}
+
+void FightBatteryView::FreshStarUI(const Hero& info) {
+  for (int a = 0; a < kStars; ++a) SetPage(starsCtr[static_cast<size_t>(a)], (info.star - 1) % kStars >= a ? 1 : 0);
+}
+
+void FightBatteryView::SetRedPoint(bool show) {
+  if (redPoint != nullptr) redPoint->SetVisible(show && hero_ == nullptr);
+}
+
+void FightBatteryView::SetLineData(bool showLine) {
+  if (line == nullptr) return;
+  if (hero_ == nullptr || !showLine) {
+    line->SetVisible(false);
+    return;
+  }
+  line->SetVisible(true);
+  line->SetSize(static_cast<float>(2 * radius_), static_cast<float>(2 * radius_));
+  if (auto transition = line->GetTransitionAt(0)) transition->Play();
+}
+
+bool FightBatteryView::Attack(float dt) {
+  if (time <= 0) return true;
+  time -= dt;
+  return false;
+}
+
+FightEnemy* FightBatteryView::FindTarget(const std::vector<FightEnemy*>& enemys, AttackType type) const {
+  FightEnemy* choice = nullptr;
+  float best = 10000;
+  int32_t fewest = std::numeric_limits<int32_t>::max();
+  for (size_t i = enemys.size(); i-- > 0;) {
+    FightEnemy* enemy = enemys[i];
+    if (enemy->die()) continue;
+    const float distance = Distance(xy_, enemy->xy());
+    if (!(distance < static_cast<float>(radius_ + enemy->radius()))) continue;
+    switch (type) {
+      case AttackType::攻击近身怪:
+        if (distance <= best) {
+          choice = enemy;
+          best = distance;
+        }
+        break;
+      case AttackType::攻击终点怪:
+        if (const float left = enemy->GetEndDistance(); left <= best) {
+          choice = enemy;
+          best = left;
+        }
+        break;
+      case AttackType::攻击少血怪:
+        if (enemy->GetHP() <= fewest) {
+          choice = enemy;
+          fewest = std::min(fewest, enemy->GetHP());
+        }
+        break;
+      default:
+        return nullptr;
+    }
+  }
+  return choice;
+}
+
+void FightBatteryView::Fire(FightEnemy* target) {
+  SetAttackInterval();
+  if (hero_ == nullptr || spaceView == nullptr || spaceView->space == nullptr) return;
+  if (bulletName.empty()) {
+    engine::Log::Error("FightBatteryView: turret type " + std::to_string(hero_->sysId) +
+                       " has no SysBattery row; it does not fire");
+    return;
+  }
+  auto* bullet = GetGComponentAndBindComponent<ui::Component, FightBulletView>(spaceView->space, "Main", bulletName);
+  if (bullet == nullptr) return;
+  bullet->view->SetXY(xy_);
+  bullet->SetSpaceView(spaceView)->SetInfo(*hero_)->SetTarget(target)->Run();
+}
+
+void FightBatteryView::OnClick() {
+  if (spaceView == nullptr) return;  // a slot shown outside a field (the result screen's rows)
+  auto picker = [this] {
+    if (FightLinks::showSelectHero) FightLinks::showSelectHero(selectType, index);
+    else engine::Log::Error("FightBatteryView: no hero picker to open");
+  };
+  if (selectType == SelectType::选择挂机英雄) {
+    picker();
+    return;
+  }
+  if (hero_ != nullptr) FightBatteryInfoView::ShowView(button, spaceView, selectType, hero_->id);
+  else if (!spaceView->start()) picker();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A battery slot: one place for a turret on the battle field. It shows the placed turret or an
+// empty mark, keeps the turret's reach and cooldown, picks targets by the turret's attack type
+// and fires bullets; a click opens the hero picker or the slot popup.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/RoleModel.h"
+#include "platform/engine/math.h"
+#include "view/UIComponent.h"
+
+class FightEnemy;
+class FightSpaceView;
+
+namespace ui {
+class Controller;
+class TextField;
+}  // namespace ui
+
+class FightBatteryView : public UIComponent {
+ public:
+  TORVESSA_REFLECT(FightBatteryView, UIComponent)
+
+  // The reach of every slot of the idle page, whatever the turret's range.
+  static constexpr int32_t kIdleRadius = 600;
+  static constexpr int kStars = 7;
+
+  Hero* hero() const { return hero_; }
+  // The slot's centre in the field's coordinates.
+  engine::Vector2 xy() const { return xy_; }
+  int32_t radius() const { return radius_; }
+
+  void SetView(ui::Component* component) override;
+  void SetSpaceView(FightSpaceView* space) { spaceView = space; }
+  void SetLine(ui::Component* l) { line = l; }
+  void SetIndex(SelectType type, int32_t i);
+  // Places a turret (or none): its interval and reach; limitRange false gives the idle reach.
+  void SetHero(Hero* info, bool limitRange);
+  void SetInfo();
+  void FreshStarUI(const Hero& info);
+  void SetRedPoint(bool show);
+  void SetLineData(bool showLine);
+  // Ready to fire (cooldown run out; left as it is), else the cooldown runs down by dt.
+  bool Attack(float dt);
+  void SetAttackInterval() { time = attackInter; }
+  // The target by attack type among the live enemies in reach: 1 nearest, 2 nearest its
+  // path's end, 3 fewest hit points; on a tie the one spawned first; none for other types.
+  FightEnemy* FindTarget(const std::vector<FightEnemy*>& enemys, AttackType type) const;
+  // Fires a bullet of the turret's kind from the slot's centre at the target.
+  void Fire(FightEnemy* target);
+
+  ui::Object* redPoint = nullptr;
+  ui::Controller* viewCtr = nullptr;  // 0 empty, 1 occupied
+  ui::TextField* levelText = nullptr;
+  ui::Button* button = nullptr;       // the slot's own component
+  std::array<ui::Controller*, kStars> starsCtr{};
+  RoleModel* roleModel = nullptr;
+
+ private:
+  void OnClick();
+
+  Hero* hero_ = nullptr;
+  engine::Vector2 xy_;
+  int32_t radius_ = 0;
+  float time = 0;
+  float attackInter = 0;
+  ui::Component* line = nullptr;
+  SelectType selectType = SelectType::选择挂机英雄;
+  int32_t index = 0;
+  FightSpaceView* spaceView = nullptr;
+  std::string bulletName;  // the pooled bullet component of the turret's kind
+};
