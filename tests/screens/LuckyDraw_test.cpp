@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/App.h"
+#include "core/GameModel.h"
 #include "core/TimeExtenstion.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
@@ -363,6 +365,20 @@ TEST_F(LuckyDrawTest, AResultWithoutItsPoolStateShowsOnlyTheRewards) {
   EXPECT_FALSE(result->drawBtn->visible());
   LuckyDrawResultView::ShowView(nullptr, {}, false);
   EXPECT_TRUE(LuckyDrawResultView::result.empty()) << "stored without showing";
+}
+
+// Start-up installs the result overlay as the player model's draw-result hook.
+class LuckyDrawStartup : public testsupport::EngineTest {};
+
+TEST_F(LuckyDrawStartup, TheModelsDrawResultsOpenTheOverlay) {
+  App* app = engine::SceneObject::Create("App")->AddBehaviour<App>(App::SceneValues{});
+  for (int i = 0; i < 10 && !app->startupFinished(); ++i) Frames(1);
+  ASSERT_TRUE(app->startupFinished());
+  RoleModel* role = GameModel::Get<RoleModel>();
+  ASSERT_NE(role, nullptr);
+  role->LuckyDrawResult(Json::array(), Json::array({{{"type", 0}, {"sysId", 1}, {"num", 5}}}), true);
+  EXPECT_TRUE(UIManager::IsShowing(ComName::LuckyDrawResult));
+  EXPECT_EQ(LuckyDrawResultView::result.size(), 1u);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/engine/text.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroGemHandleView.h"
 #include "view/ETManager.h"
 #include "view/UIManager.h"
 
@@ -68,6 +69,7 @@ void ResetAll() {
   AdSdkManager::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
+  HeroGemHandleView::ResetForTests();
   FightLinks::Reset();
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
