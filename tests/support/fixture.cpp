@@ -38,6 +38,7 @@
 #include "platform/java/java.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroGemHandleView.h"
 #include "view/ETManager.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
@@ -79,6 +80,7 @@ void ResetAll() {
   DRUXSDK::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
+  HeroGemHandleView::ResetForTests();
   FightLinks::Reset();
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
