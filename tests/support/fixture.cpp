@@ -39,6 +39,8 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "screens/HeroGemHandleView.h"
+#include "screens/LuckRankLookView.h"
+#include "screens/NoticeView.h"
 #include "view/ETManager.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
@@ -89,6 +91,8 @@ void ResetAll() {
   UIAnimation::ResetForTests();
   UIHolder::ResetForTests();
   CaptureManager::ResetForTests();
+  LuckRankLookView::ResetForTests();
+  NoticeView::ResetForTests();
 }
 
 void EngineTest::SetUp() {

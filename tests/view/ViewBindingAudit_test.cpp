@@ -15,6 +15,24 @@
 #include "battle/FightSpaceView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
+#include "screens/AchiItem.h"
+#include "screens/AchiView.h"
+#include "screens/ActivityItem.h"
+#include "screens/ActivityView.h"
+#include "screens/EmailItem.h"
+#include "screens/EmailSendView.h"
+#include "screens/EmailView.h"
+#include "screens/LuckRankItem.h"
+#include "screens/LuckRankLookView.h"
+#include "screens/LuckRankView.h"
+#include "screens/NoticeListItem.h"
+#include "screens/NoticeListView.h"
+#include "screens/NoticeView.h"
+#include "screens/RankItem.h"
+#include "screens/RankView.h"
+#include "screens/UnLuckRankItem.h"
+#include "screens/UnLuckRankView.h"
+#include "screens/WeekSignInView.h"
 #include "tests/view/view_test_util.h"
 #include "screens/ChangeHeroNameView.h"
 #include "screens/GemItem.h"
@@ -92,6 +110,24 @@ const ViewBinding kViews[] = {
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
     {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
+    {"RankView", "Main", "Rank", &Make<RankView>, {"titleCom"}},
+    {"RankItem", "Main", "RankItem", &Make<RankItem>},
+    {"LuckRankView", "Main", "LuckRank", &Make<LuckRankView>},
+    {"LuckRankItem", "Main", "LuckRankItem", &Make<LuckRankItem>},
+    {"UnLuckRankView", "Main", "UnLuckRank", &Make<UnLuckRankView>},
+    {"UnLuckRankItem", "Main", "UnLuckRankItem", &Make<UnLuckRankItem>},
+    {"LuckRankLookView", "Common", "组件-欧气榜结果", &Make<LuckRankLookView>},
+    {"EmailView", "Main", "Email", &Make<EmailView>},
+    {"EmailItem", "Main", "EmailItem", &Make<EmailItem>},
+    {"EmailSendView", "Main", "EmailSend", &Make<EmailSendView>},
+    {"NoticeListView", "Main", "NoticeList", &Make<NoticeListView>},
+    {"NoticeListItem", "Main", "NoticeListItem", &Make<NoticeListItem>},
+    {"NoticeView", "Main", "Notice", &Make<NoticeView>},
+    {"AchiView", "Main", "Achi", &Make<AchiView>},
+    {"AchiItem", "Main", "AchiItem", &Make<AchiItem>, {"getBtn"}},
+    {"ActivityView", "Main", "Activity", &Make<ActivityView>, {"activityCom"}},
+    {"ActivityItem", "Main", "ActivityItem", &Make<ActivityItem>},
+    {"WeekSignInView", "Main", "WeekSignIn", &Make<WeekSignInView>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {

@@ -1,0 +1,17 @@
+#include "screens/LuckBoard.h"
+
+#include "core/ReflectFields.h"
+#include "platform/ui/ui.h"
+#include "screens/Popups.h"
+
+TORVESSA_FIELDS(LuckBoard, rank11Btn, rank12Btn, rank13Btn, helpBtn)
+
+void LuckBoard::OnCreate() {
+  RankBoard::OnCreate();
+  if (helpBtn == nullptr) return;
+  helpBtn->onClick.Add([this](ui::InputEvent&) {
+    Popups::ShowTipGlobal(helpBtn, HelpText(), 800, 200, ui::PopupDirection::Down, ui::Align::Center);
+  });
+}
+
+std::vector<RankBoard::Tab> LuckBoard::Tabs() const { return {{rank1Btn, 1}, {rank2Btn, 2}, {rank11Btn, 3}, {rank12Btn, 4}}; }

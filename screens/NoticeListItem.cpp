@@ -1,0 +1,35 @@
+#include "screens/NoticeListItem.h"
+
+#include "core/ReflectFields.h"
+#include "data/RoleModel.h"
+#include "data/SysNotice.h"
+#include "platform/ui/ui.h"
+#include "screens/NoticeView.h"
+
+TORVESSA_FIELDS(NoticeListItem, roleModel, redPoint, title, ver)
+
+bool NoticeListItem::IsClaimable(const RoleModel& roleModel, const SysNotice& notice) {
+  return !notice.rewards.empty() && roleModel.IsGetNoticeReward(notice.sysId);
+}
+
+NoticeListItem* NoticeListItem::SetConfig(const SysNotice* config) {
+  cfg = config;
+  return this;
+}
+
+void NoticeListItem::SetView(ui::Component* component) {
+  UIComponent::SetView(component);
+  button = dynamic_cast<ui::Button*>(component);
+  if (button != nullptr)
+    button->onClick.Add([this](ui::InputEvent&) {
+      if (cfg != nullptr) NoticeView::ShowView(cfg);
+    });
+}
+
+NoticeListItem* NoticeListItem::Fresh() {
+  if (cfg == nullptr) return this;
+  if (title != nullptr) title->SetText(cfg->title);
+  if (ver != nullptr) ver->SetText("版本:" + cfg->version);
+  if (redPoint != nullptr) redPoint->SetVisible(roleModel != nullptr && IsClaimable(*roleModel, *cfg));
+  return this;
+}

@@ -1,0 +1,7 @@
+#include "screens/RankItem.h"
+
+#include "core/ReflectFields.h"
+
+TORVESSA_FIELDS(RankItem)
+
+RankItem::RankItem() : RankRow("k", "Rank") {}
