@@ -5,6 +5,7 @@
 #include "data/SysNotice.h"
 #include "platform/ui/ui.h"
 #include "screens/NoticeView.h"
+#include "view/CommonText.h"
 
 TORVESSA_FIELDS(NoticeListItem, roleModel, redPoint, title, ver)
 
@@ -28,8 +29,8 @@ void NoticeListItem::SetView(ui::Component* component) {
 
 NoticeListItem* NoticeListItem::Fresh() {
   if (cfg == nullptr) return this;
-  if (title != nullptr) title->SetText(cfg->title);
-  if (ver != nullptr) ver->SetText("版本:" + cfg->version);
+  SetOutsideText(title, cfg->title);
+  SetOutsideText(ver, "版本:" + cfg->version);
   if (redPoint != nullptr) redPoint->SetVisible(roleModel != nullptr && IsClaimable(*roleModel, *cfg));
   return this;
 }

@@ -8,6 +8,7 @@
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
 #include "screens/NoticeListItem.h"
+#include "view/CommonText.h"
 #include "view/ResourceItem.h"
 
 TORVESSA_FIELDS(NoticeView, ver, time, tipDesc, getBtn, backBtn, noticeList, itemList, roleModel)
@@ -37,10 +38,19 @@ void NoticeView::OnActivate() {
   if (config == nullptr) return;
   if (tipDesc != nullptr) tipDesc->SetVisible(config->rewards.empty());
   if (itemList != nullptr) itemList->SetNumItems(static_cast<int>(config->rewards.size() / 2));
-  if (noticeLab != nullptr) noticeLab->SetTitle(StringExtension::Title(config->title) + "\n\n" + config->description);
-  if (ver != nullptr) ver->SetText(config->version);
-  if (time != nullptr) time->SetText(config->updateTime);
+  FreshLabel();
+  SetOutsideText(ver, config->version);
+  SetOutsideText(time, config->updateTime);
   FreshGetBtn();
+}
+
+// The notice's texts are shown as they are written: only the title colour is markup.
+void NoticeView::FreshLabel() {
+  if (noticeLab == nullptr) return;
+  auto shown = noticeLab->GetChild<ui::TextField>("title");
+  const bool rich = shown && shown->kind() == ui::Kind::RichText;
+  auto text = [rich](const std::string& t) { return rich ? ui::RichText::Escape(t) : t; };
+  noticeLab->SetTitle(StringExtension::Title(text(config->title)) + "\n\n" + text(config->description));
 }
 
 bool NoticeView::IsClaimable() const {

@@ -39,6 +39,7 @@ class NoticeView : public UIComponent {
   static void ResetForTests() { config = nullptr; }
 
  private:
+  void FreshLabel();
   bool IsClaimable() const;
   void FreshGetBtn();
   async::Task<void> Claim();

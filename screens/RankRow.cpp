@@ -29,7 +29,7 @@ RankRow* RankRow::Fresh(bool ani) {
 
   const std::string id = RankBoard::Text(info, playerId);
   const bool own = roleModel != nullptr && id == roleModel->GetPlayerId();
-  if (idText != nullptr) idText->SetText(id);
+  SetOutsideText(idText, id);
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(own ? 1 : 0);
   std::string name;
   if (own) {
@@ -39,7 +39,7 @@ RankRow* RankRow::Fresh(bool ani) {
     if (name.empty()) name = "PID" + id;  // no name in the entry
   }
   SetOutsideText(nickNameText, name);
-  if (scoreText != nullptr) scoreText->SetText(RankBoard::Text(info, value));
+  SetOutsideText(scoreText, RankBoard::Text(info, value));
 
   if (ani && t0 != nullptr && rankView != nullptr && rankView->IsDoActionAndDo(r)) {
     t0->Stop();

@@ -89,3 +89,10 @@ TEST_F(NoticeScreens, ANoticeWithoutRewardsShowsItsTipAndNoCellsNorClaim) {
   EXPECT_EQ(view->itemList->numItems(), 0);
   EXPECT_FALSE(view->getBtn->visible());
 }
+
+TEST_F(NoticeScreens, ANoticesTextIsShownAsWrittenWithOnlyTheTitleColourAsMarkup) {
+  Table<SysNoticeController>("SysNotice", R"([{"sysId": 7, "version": "2.0", "title": "[b]新[/b]",
+      "description": "点击[url=http://x.example]这里[/url]", "updateTime": "今天", "rewards": []}])");
+  NoticeView* view = NoticeView::ShowView(SysNoticeController::GetBySysId(7));
+  EXPECT_EQ(view->noticeLab->title(), StringExtension::Title("[[b]新[[/b]") + "\n\n点击[[url=http://x.example]这里[[/url]");
+}
