@@ -43,7 +43,7 @@ const ViewBinding kViews[] = {
     {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
-    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
