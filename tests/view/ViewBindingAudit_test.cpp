@@ -109,7 +109,7 @@ const ViewBinding kViews[] = {
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
-    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
     {"RankView", "Main", "Rank", &Make<RankView>, {"titleCom"}},
     {"RankItem", "Main", "RankItem", &Make<RankItem>},
     {"LuckRankView", "Main", "LuckRank", &Make<LuckRankView>},
