@@ -33,6 +33,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "view/ETManager.h"
+#include "view/PopupView.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
@@ -68,6 +69,7 @@ void ResetAll() {
   KwintuSDK::ResetForTests();
   Velmik::ResetForTests();
   DRUXSDK::ResetForTests();
+  AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
 }

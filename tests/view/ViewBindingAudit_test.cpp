@@ -10,8 +10,14 @@
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/view/view_test_util.h"
+#include "view/ADConfirmView.h"
 #include "view/ConfirmView.h"
+#include "view/ExitView.h"
 #include "view/LoadingView.h"
+#include "view/SettingView.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
+#include "view/VipDescView.h"
 #include "view/TipView.h"
 #include "view/TipWindow.h"
 #include "view/UpdateAppView.h"
@@ -40,6 +46,12 @@ const ViewBinding kViews[] = {
     {"TipView", "Common", "标签-弹出提示", &Make<TipView>},
     {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
+    {"SingleConfirmView", "Common", "按钮_提示按钮框", &Make<SingleConfirmView>},
+    {"ADConfirmView", "Common", "按钮_提示按钮框（广告）", &Make<ADConfirmView>},
+    {"TipConfirmView", "Common", "标签-概率提示", &Make<TipConfirmView>},
+    {"SettingView", "Common", "组件-设置", &Make<SettingView>},
+    {"VipDescView", "Common", "组件-VIP等级描述", &Make<VipDescView>},
+    {"ExitView", "Common", "组件-出口", &Make<ExitView>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
