@@ -42,6 +42,7 @@
 #include "screens/LuckRankLookView.h"
 #include "screens/NoticeView.h"
 #include "view/ETManager.h"
+#include "view/PopupView.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
 #include "view/UIHolder.h"
@@ -80,6 +81,7 @@ void ResetAll() {
   KwintuSDK::ResetForTests();
   Velmik::ResetForTests();
   DRUXSDK::ResetForTests();
+  AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
   HeroGemHandleView::ResetForTests();
