@@ -12,9 +12,9 @@
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
 #include "screens/ActivityItem.h"
-#include "screens/Popups.h"
 #include "screens/WeekSignInView.h"
 #include "view/RedPointView.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(ActivityView, activityCom, signInBtn, dailyBtn, helpBtn, list, doneText, active1Btn, active2Btn,
                 active3Btn, roleModel)
@@ -32,7 +32,7 @@ void ActivityView::OnCreate() {
   AutoBindGObject(this, activityCom);
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
-      Popups::ShowTipGlobal(helpBtn, SysGlobalController::main().taskDesc, 550, 200, ui::PopupDirection::Down,
+      TipConfirmView::ShowViewGlobal(helpBtn, SysGlobalController::main().taskDesc, 550, 200, ui::PopupDirection::Down,
                                  ui::Align::Center);
     });
   ui::Object** const badges[] = {&redPoint1, &redPoint2, &redPoint3};

@@ -2,7 +2,7 @@
 
 #include "core/ReflectFields.h"
 #include "platform/ui/ui.h"
-#include "screens/Popups.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(LuckBoard, rank11Btn, rank12Btn, rank13Btn, helpBtn)
 
@@ -10,7 +10,7 @@ void LuckBoard::OnCreate() {
   RankBoard::OnCreate();
   if (helpBtn == nullptr) return;
   helpBtn->onClick.Add([this](ui::InputEvent&) {
-    Popups::ShowTipGlobal(helpBtn, HelpText(), 800, 200, ui::PopupDirection::Down, ui::Align::Center);
+    TipConfirmView::ShowViewGlobal(helpBtn, HelpText(), 800, 200, ui::PopupDirection::Down, ui::Align::Center);
   });
 }
 

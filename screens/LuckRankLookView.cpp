@@ -10,20 +10,9 @@ TORVESSA_FIELDS(LuckRankLookView, lookList)
 
 void LuckRankLookView::ShowView(ui::Object* item, const Json& info) {
   datas = info.is_array() ? info : Json::array();
-  ui::Root& root = ui::Root::inst();
-  std::shared_ptr<LuckRankLookView> popup = classView.lock();
-  if (!popup) {
-    auto* made = UIManager::GetGComponentAndBindComponent<ui::Component, LuckRankLookView>(&root, "Common",
-                                                                                           "组件-欧气榜结果");
-    if (made == nullptr) return;
-    popup = std::static_pointer_cast<LuckRankLookView>(made->shared_from_this());
-    classView = popup;
-  }
-  ui::Component* view = popup->view;
-  if (view == nullptr) return;
-  if (root.IsPopupShowing(*view)) root.HidePopup(view);
-  root.ShowPopup(view->self(), item, ui::PopupDirection::Up);
-  view->SetX((root.width() - view->width()) * 0.5f);
+  LuckRankLookView* popup = OpenPopup<ui::Component>(classView, ComName::LuckRankLook, item, ui::PopupDirection::Up);
+  if (popup == nullptr) return;
+  popup->view->SetX((ui::Root::inst().width() - popup->view->width()) * 0.5f);
 }
 
 void LuckRankLookView::SetView(ui::Component* component) {

@@ -1,13 +1,12 @@
 #pragma once
 // The popup of "Common" with one player's draw record, opened from a luck or unluck rank row
 // above the tapped button and centred horizontally. One instance, made on first use.
-#include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "data/Role.h"
-#include "view/UIComponent.h"
+#include "view/PopupView.h"
 
 namespace ui {
 class List;
@@ -20,7 +19,7 @@ class LuckRankLookView : public UIComponent {
   using Json = nlohmann::ordered_json;
 
   // The one instance; empty until first use.
-  static inline std::weak_ptr<LuckRankLookView> classView;
+  static inline PopupInstance<LuckRankLookView> classView;
   // The record shown: objects {"t" type, "i" id, "n" count, "s" turned into fragments}.
   static inline Json datas = Json::array();
 

@@ -9,9 +9,10 @@
 #include "net/RoleController.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
-#include "screens/Popups.h"
 #include "screens/ScreenPeers.h"
+#include "view/ADConfirmView.h"
 #include "view/ResourceItem.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(WeekSignInView, helpBtn, backBtn, getBtn, get2Btn, resultCom, viewCtr, roleModel)
 
@@ -46,7 +47,7 @@ void WeekSignInView::OnCreate() {
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
       if (desc.empty()) desc = HelpText();
-      Popups::ShowTipGlobal(helpBtn, desc, 400, 420, ui::PopupDirection::Down, ui::Align::Left);
+      TipConfirmView::ShowViewGlobal(helpBtn, desc, 400, 420, ui::PopupDirection::Down, ui::Align::Left);
     });
   if (backBtn != nullptr) backBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
   if (getBtn != nullptr)
@@ -79,18 +80,16 @@ void WeekSignInView::FreshReward() {
   resourceItem->Fresh();
 }
 
+// A voucher claims at once; otherwise the advert popup opens and the claim follows the advert.
 void WeekSignInView::GetDouble() {
-  if (roleModel != nullptr && roleModel->HasAdFree() && roleModel->GetFreeAdSetting()) {
-    async::Spawn(GetWeek(true, false), "weekly sign-in with a voucher");
-    return;
-  }
   std::weak_ptr<BaseComponent> alive = weak_from_this();
-  ScreenPeers::ShowAdConfirmCenter(get2Btn, "观看广告\n双倍领取", [alive](bool) {
-    RoleController::TryGetAdFree([alive] {
-      auto self = std::static_pointer_cast<WeekSignInView>(alive.lock());
-      if (self) async::Spawn(self->GetWeek(true, true), "weekly sign-in after an advert");
-    });
-  }, ui::PopupDirection::Up);
+  ADConfirmView::ClaimReward(
+      get2Btn, "观看广告\n双倍领取",
+      [alive](bool makeUp) {
+        if (auto self = std::static_pointer_cast<WeekSignInView>(alive.lock()))
+          async::Spawn(self->GetWeek(true, makeUp), "doubled weekly sign-in");
+      },
+      true);
 }
 
 async::Task<void> WeekSignInView::GetWeek(bool ad, bool makeUp) {

@@ -6,11 +6,14 @@
 
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
+#include "data/SysGlobal.h"
 #include "data/SysWeek.h"
 #include "platform/engine/clock.h"
 #include "screens/ActivityView.h"
 #include "screens/WeekSignInView.h"
+#include "view/ADConfirmView.h"
 #include "view/RedPointView.h"
+#include "view/TipConfirmView.h"
 #include "tests/screens/list_screen_fixture.h"
 
 namespace {
@@ -128,12 +131,43 @@ TEST_F(ActivityScreen, TheDailyAndSignInBadgesJoinTheMainScreensBadgesAndRefresh
   RedPointView::freshCallBack = nullptr;
 }
 
+// The help texts open beside their buttons: (screen, text, width, height, alignment).
+TEST_F(ActivityScreen, TheHelpButtonsShowTheirTextsBesideThem) {
+  struct Case {
+    ui::Button* (*open)();
+    std::string text;
+    engine::Vector2 size;
+    ui::Align align;
+  };
+  const Case cases[] = {
+      {[] { return ActivityView::ShowView()->helpBtn; }, SysGlobalController::main().taskDesc, {550, 200},
+       ui::Align::Center},
+      {[] { return WeekSignInView::ShowView()->helpBtn; }, WeekSignInView::HelpText(), {400, 420}, ui::Align::Left},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Tap(c.open()));
+    TipConfirmView* help = TipConfirmView::classView.get();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(ui::Root::inst().IsPopupShowing(*help->view));
+    EXPECT_EQ(help->title->text(), c.text);
+    EXPECT_EQ(help->view->size(), c.size);
+    EXPECT_EQ(help->title->align(), c.align);
+    ui::Root::inst().HidePopup();
+  }
+}
+
 class WeekSignIn : public ListScreenTest {
  protected:
   WeekSignInView* Open() {
     WeekSignInView* view = WeekSignInView::ShowView();
     Frames(1);
     return view;
+  }
+  // The compensation screen was asked for.
+  bool CompensationAsked() const {
+    for (const auto& line : log.lines())
+      if (line.text.find("MakeUpView") != std::string::npos) return true;
+    return false;
   }
   std::string Reward(WeekSignInView* view) {
     return Child(view->resultCom, "title")->text() + " " + Child(view->resultCom, "num")->text();
@@ -188,7 +222,26 @@ TEST_F(WeekSignIn, TheSingleRewardAndTheDoubledOneForAVoucherAskTheServerAtOnce)
   Settle();
   EXPECT_EQ(Bodies("/Role/getWeek"), (std::vector<Json>{{{"ad", false}}, {{"ad", true}}}));
   EXPECT_EQ(sounds, (std::vector<std::string>{"领取"}));
-  EXPECT_FALSE(UIManager::IsShowing("MakeUp")) << "a failed voucher claim opens no compensation";
+  EXPECT_FALSE(CompensationAsked()) << "a failed voucher claim opens no compensation";
+}
+
+TEST_F(WeekSignIn, WithoutAVoucherTheDoubledRewardFollowsTheAdvertAndAFailureOpensTheCompensation) {
+  WeekSignInView* view = Open();
+  ASSERT_TRUE(Tap(view->get2Btn));
+  ADConfirmView* advert = ADConfirmView::classView.get();
+  ASSERT_NE(advert, nullptr);
+  EXPECT_TRUE(ui::Root::inst().IsPopupShowing(*advert->view));
+  EXPECT_EQ(advert->tempDesc, "观看广告\n双倍领取");
+  EXPECT_TRUE(Bodies("/Role/getWeek").empty()) << "nothing is claimed before the advert reports";
+
+  transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
+  transport->Queue("/Role/getWeek", Refused());
+  ADConfirmView::callback(false);  // the advert popup reports, whatever its result
+  Settle(20);
+  EXPECT_GE(Bodies("/role/getAdFree").size(), 1u);
+  EXPECT_EQ(Bodies("/Role/getWeek"), (std::vector<Json>{{{"ad", true}}}));
+  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(CompensationAsked());
 }
 
 TEST_F(WeekSignIn, TheHelpTextListsEveryDayWithItsRewardInTheResourcesColour) {

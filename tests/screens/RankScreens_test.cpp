@@ -8,6 +8,7 @@
 #include "screens/LuckRankView.h"
 #include "screens/RankView.h"
 #include "screens/UnLuckRankView.h"
+#include "view/TipConfirmView.h"
 #include "tests/screens/list_screen_fixture.h"
 
 namespace {
@@ -184,11 +185,15 @@ TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
     const char* path;
     GameEvent event;
     LuckBoard* (*show)();
+    std::string help;
   };
   const Screen screens[] = {
-      {"/luck/list", GameEvent::luckRankList, [] { return static_cast<LuckBoard*>(LuckRankView::ShowView()); }},
-      {"/unluck/list", GameEvent::unluckRankList, [] { return static_cast<LuckBoard*>(UnLuckRankView::ShowView()); }},
+      {"/luck/list", GameEvent::luckRankList, [] { return static_cast<LuckBoard*>(LuckRankView::ShowView()); },
+       "欧气榜说明"},
+      {"/unluck/list", GameEvent::unluckRankList, [] { return static_cast<LuckBoard*>(UnLuckRankView::ShowView()); },
+       "非酋榜说明"},
   };
+  Table<SysGlobalController>("SysGlobal", R"({"maxRank": 100, "ouqiDesc": "欧气榜说明", "unouqiDesc": "非酋榜说明"})");
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.path);
     Json rows = Json::array({Row(2, "2001", "甲", 66, "r"), Row(1, kPlayer, "旧", 99, "r")});
@@ -216,6 +221,15 @@ TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
     ASSERT_TRUE(Tap(view->rank13Btn));
     Settle();
     EXPECT_EQ(Bodies(s.path).size(), sent) << "two tabs have no handler";
+
+    ASSERT_TRUE(Tap(view->helpBtn));
+    TipConfirmView* help = TipConfirmView::classView.get();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(ui::Root::inst().IsPopupShowing(*help->view));
+    EXPECT_EQ(help->title->text(), s.help);
+    EXPECT_EQ(help->view->size(), (engine::Vector2{800, 200}));
+    EXPECT_EQ(help->title->align(), ui::Align::Center);
+    ui::Root::inst().HidePopup();
     UIManager::PopView("Main", true);
   }
 }
@@ -231,8 +245,8 @@ TEST_F(RankScreens, ARowsLookButtonShowsThatPlayersDrawRecordCentredAboveIt) {
   ASSERT_EQ(cells.size(), 2u);
 
   ASSERT_TRUE(Tap(Child<ui::Button>(cells[0], "lookBtn")));
-  std::shared_ptr<LuckRankLookView> look = LuckRankLookView::classView.lock();
-  ASSERT_TRUE(look);
+  LuckRankLookView* look = LuckRankLookView::classView.get();
+  ASSERT_NE(look, nullptr);
   ASSERT_EQ(look->result.size(), 2u);
   EXPECT_EQ((std::vector<int>{look->result[0].type, look->result[0].sysId, look->result[0].num}),
             (std::vector<int>{0, 2, 50}));
@@ -255,7 +269,7 @@ TEST_F(RankScreens, ARowsLookButtonShowsThatPlayersDrawRecordCentredAboveIt) {
 
   // The same popup, now for a row without a record.
   ASSERT_TRUE(Tap(Child<ui::Button>(cells[1], "lookBtn")));
-  EXPECT_EQ(LuckRankLookView::classView.lock(), look);
+  EXPECT_EQ(LuckRankLookView::classView.get(), look);
   EXPECT_TRUE(root.IsPopupShowing(*look->view));
   EXPECT_TRUE(look->result.empty());
 }
