@@ -22,7 +22,7 @@ class AchiItem : public UIComponent {
   ui::TextField* done = nullptr;  // progress "{0}/{1}"
   ui::TextField* reward = nullptr;
   ui::Button* getBtn = nullptr;
-  ui::Object* redPoint = nullptr;  // in getBtn
+  ui::Object* redPoint = nullptr;     // in getBtn
   ui::Controller* viewCtr = nullptr;  // reward icon: resource id - 1
   RoleModel* roleModel = nullptr;
 

@@ -33,7 +33,7 @@ void ActivityView::OnCreate() {
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
       TipConfirmView::ShowViewGlobal(helpBtn, SysGlobalController::main().taskDesc, 550, 200, ui::PopupDirection::Down,
-                                 ui::Align::Center);
+                                     ui::Align::Center);
     });
   ui::Object** const badges[] = {&redPoint1, &redPoint2, &redPoint3};
   const auto chests = Chests();

@@ -27,7 +27,8 @@ void EmailView::OnCreate() {
   UIComponent::OnCreate();
   mainView = UIManager::GetViewObject("Main");
   if (backBtn != nullptr) backBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
-  if (allGetBtn != nullptr) allGetBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetAll(), "mail collect all"); });
+  if (allGetBtn != nullptr)
+    allGetBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetAll(), "mail collect all"); });
   if (sendBtn != nullptr) sendBtn->onClick.Add([this](ui::InputEvent&) { OpenSend(); });
   if (list != nullptr) {
     list->SetVirtual();
@@ -89,7 +90,8 @@ async::Task<void> EmailView::GetAll() {
     PopTip("暂无邮件！");
     co_return;
   }
-  const std::vector<std::string> ids = emailModel != nullptr ? emailModel->AllCanGetEmailIds() : std::vector<std::string>{};
+  const std::vector<std::string> ids =
+      emailModel != nullptr ? emailModel->AllCanGetEmailIds() : std::vector<std::string>{};
   if (ids.empty()) {
     PopTip("暂无奖励可领取！");
     co_return;

@@ -37,7 +37,7 @@ class EmailView : public UIComponent {
   ui::Button* allGetBtn = nullptr;
   ui::Button* sendBtn = nullptr;
   ui::List* list = nullptr;
-  std::vector<Email> datas;  // the mails shown
+  std::vector<Email> datas;           // the mails shown
   ui::Controller* viewCtr = nullptr;  // 1 with mails, 0 without
   UIComponent* mainView = nullptr;    // the main screen, which runs the mail poll
 

@@ -14,4 +14,6 @@ void LuckBoard::OnCreate() {
   });
 }
 
-std::vector<RankBoard::Tab> LuckBoard::Tabs() const { return {{rank1Btn, 1}, {rank2Btn, 2}, {rank11Btn, 3}, {rank12Btn, 4}}; }
+std::vector<RankBoard::Tab> LuckBoard::Tabs() const {
+  return {{rank1Btn, 1}, {rank2Btn, 2}, {rank11Btn, 3}, {rank12Btn, 4}};
+}

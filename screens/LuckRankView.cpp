@@ -10,7 +10,9 @@ TORVESSA_FIELDS(LuckRankView)
 
 LuckRankView* LuckRankView::ShowView() { return UIManager::PushView<LuckRankView>("Main", "LuckRank"); }
 
-async::Task<Result> LuckRankView::Fetch(int32_t type) const { return LuckController::GetList(static_cast<LuckType>(type)); }
+async::Task<Result> LuckRankView::Fetch(int32_t type) const {
+  return LuckController::GetList(static_cast<LuckType>(type));
+}
 
 RankRow* LuckRankView::RowOf(ui::Component* cell) { return AddComponent<LuckRankItem>(cell); }
 

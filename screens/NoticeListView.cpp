@@ -17,7 +17,8 @@ NoticeListView* NoticeListView::ShowView() { return UIManager::PushView<NoticeLi
 void NoticeListView::OnCreate() {
   UIComponent::OnCreate();
   if (backBtn != nullptr) backBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
-  if (allGetBtn != nullptr) allGetBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetAll(), "notice claim all"); });
+  if (allGetBtn != nullptr)
+    allGetBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetAll(), "notice claim all"); });
   if (noticeList != nullptr) {
     noticeList->SetVirtual();
     noticeList->itemRenderer = [this](int index, const ui::Object::Ptr& cell) {
@@ -26,7 +27,8 @@ void NoticeListView::OnCreate() {
   }
   list.clear();
   for (const SysNotice& notice : SysNoticeController::GetList()) list.push_back(&notice);
-  std::stable_sort(list.begin(), list.end(), [](const SysNotice* a, const SysNotice* b) { return a->sysId > b->sysId; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const SysNotice* a, const SysNotice* b) { return a->sysId > b->sysId; });
 }
 
 void NoticeListView::OnActivate() {

@@ -42,7 +42,7 @@ class RankBoard : public UIComponent {
   ui::Button* rank3Btn = nullptr;
   ui::Button* backBtn = nullptr;
   ui::List* list = nullptr;
-  int32_t currentType = 1;          // survives between showings
+  int32_t currentType = 1;             // survives between showings
   std::map<int32_t, bool> actionDict;  // ranks whose row has played its entry animation
   Json rankList;
 

@@ -56,7 +56,8 @@ void RankView::OnMyRankChange(const Json& data) {
   myData = data;
   const bool ranked = data.is_object() && data.contains("k");
   myRank = ranked ? Int(data, "k") : kNotRanked;
-  if (rank != nullptr) rank->SetText(ranked ? std::to_string(myRank) : std::to_string(SysGlobalController::main().maxRank) + "+");
+  if (rank != nullptr)
+    rank->SetText(ranked ? std::to_string(myRank) : std::to_string(SysGlobalController::main().maxRank) + "+");
   if (num != nullptr) num->SetText(ranked ? Text(data, "v") : "0");
   if (colorCtr != nullptr) colorCtr->SetSelectedIndex(ranked ? ColorPage(myRank) : 0);
   if (currentType >= 1 && currentType <= static_cast<int32_t>(kTypeTexts.size())) {
@@ -66,7 +67,7 @@ void RankView::OnMyRankChange(const Json& data) {
 }
 
 void RankView::ScrollToMyRow() {
-  if (myRank > kNotRanked - 1) {
+  if (myRank >= kNotRanked) {
     PopTip("暂未上榜!");
     return;
   }

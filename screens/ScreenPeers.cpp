@@ -9,4 +9,6 @@ void ScreenPeers::UpdateEmailList(UIComponent*) {
   if (Http::ConnectNetwork()) async::Spawn(EmailController::GetList(), "mail poll");
 }
 
-void ScreenPeers::ShowMakeUp(const Result&) { engine::Log::Warning("MakeUpView: the compensation screen is not available"); }
+void ScreenPeers::ShowMakeUp(const Result&) {
+  engine::Log::Warning("MakeUpView: the compensation screen is not available");
+}

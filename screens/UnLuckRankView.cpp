@@ -10,7 +10,9 @@ TORVESSA_FIELDS(UnLuckRankView)
 
 UnLuckRankView* UnLuckRankView::ShowView() { return UIManager::PushView<UnLuckRankView>("Main", "UnLuckRank"); }
 
-async::Task<Result> UnLuckRankView::Fetch(int32_t type) const { return UnLuckController::GetList(static_cast<UnLuckType>(type)); }
+async::Task<Result> UnLuckRankView::Fetch(int32_t type) const {
+  return UnLuckController::GetList(static_cast<UnLuckType>(type));
+}
 
 RankRow* UnLuckRankView::RowOf(ui::Component* cell) { return AddComponent<UnLuckRankItem>(cell); }
 

@@ -23,7 +23,8 @@ std::string RewardText(int32_t sysId, int32_t count) {
   const SysResource* resource = SysResourceController::GetBySysId(sysId);
   if (resource == nullptr) return std::to_string(count);
   const bool nameFirst = sysId > 1000 || (sysId >= 20 && sysId <= 25);
-  const std::string text = nameFirst ? resource->name + "x" + std::to_string(count) : std::to_string(count) + resource->name;
+  const std::string text =
+      nameFirst ? resource->name + "x" + std::to_string(count) : std::to_string(count) + resource->name;
   return StringExtension::Color(text, resource->toColor);
 }
 

@@ -42,7 +42,8 @@ class AchiScreen : public ListScreenTest {
     for (ui::Component* cell : Cells(view->list)) {
       auto* getBtn = Child<ui::Button>(cell, "getBtn");
       rows.push_back({Child(cell, "desc")->text(), Child(cell, "done")->text(), Child(cell, "reward")->text(),
-                      Ctr(cell, "viewCtr")->selectedIndex(), getBtn->visible(), getBtn->GetChild("redPoint")->visible()});
+                      Ctr(cell, "viewCtr")->selectedIndex(), getBtn->visible(),
+                      getBtn->GetChild("redPoint")->visible()});
     }
     return rows;
   }

@@ -11,10 +11,10 @@
 #include "platform/engine/clock.h"
 #include "screens/ActivityView.h"
 #include "screens/WeekSignInView.h"
+#include "tests/screens/list_screen_fixture.h"
 #include "view/ADConfirmView.h"
 #include "view/RedPointView.h"
 #include "view/TipConfirmView.h"
-#include "tests/screens/list_screen_fixture.h"
 
 namespace {
 
@@ -140,7 +140,9 @@ TEST_F(ActivityScreen, TheHelpButtonsShowTheirTextsBesideThem) {
     ui::Align align;
   };
   const Case cases[] = {
-      {[] { return ActivityView::ShowView()->helpBtn; }, SysGlobalController::main().taskDesc, {550, 200},
+      {[] { return ActivityView::ShowView()->helpBtn; },
+       SysGlobalController::main().taskDesc,
+       {550, 200},
        ui::Align::Center},
       {[] { return WeekSignInView::ShowView()->helpBtn; }, WeekSignInView::HelpText(), {400, 420}, ui::Align::Left},
   };
@@ -182,9 +184,9 @@ TEST_F(WeekSignIn, TodaysRewardFollowsTheDevicesWeekDayWithSundayAsDayOne) {
   const int64_t day = 24 * 3600 * 1000;
   const int64_t monday = testsupport::kFixedUtcMs;  // 20:00 on Monday at UTC+8
   const Case cases[] = {
-      {monday - day, "钻石 x100"},       // Sunday: record 1
-      {monday, "金币 x5000"},            // Monday: record 2
-      {monday + 5 * day, "狙击炮碎片 x5"},  // Saturday: record 7
+      {monday - day, "钻石 x100"},                            // Sunday: record 1
+      {monday, "金币 x5000"},                                 // Monday: record 2
+      {monday + 5 * day, "狙击炮碎片 x5"},                    // Saturday: record 7
       {monday + 4 * day + 5 * 3600 * 1000, "狙击炮碎片 x5"},  // 17:00 UTC Friday is Saturday 01:00 locally
   };
   WeekSignInView* view = nullptr;
@@ -247,14 +249,11 @@ TEST_F(WeekSignIn, WithoutAVoucherTheDoubledRewardFollowsTheAdvertAndAFailureOpe
 TEST_F(WeekSignIn, TheHelpTextListsEveryDayWithItsRewardInTheResourcesColour) {
   const std::string help = WeekSignInView::HelpText();
   const std::string expected =
-      StringExtension::Title("       签到奖励说明\n") +
-      "周日 " + StringExtension::Color("100钻石", "3FC8FF") + "\n" +
-      "周一 " + StringExtension::Color("5000金币", "FFD700") + "\n" +
-      "周二 " + StringExtension::Color("2扫荡券", "00E5FF") + "\n" +
-      "周三 " + StringExtension::Color("寒冰炮碎片x5", "4FC3F7") + "\n" +
-      "周四 " + StringExtension::Color("2级减速宝石x1", "02E702") + "\n" +
-      "周五 " + StringExtension::Color("2免广告券", "7CFC00") + "\n" +
-      "周六 " + StringExtension::Color("狙击炮碎片x5", "FFD54F") + "\n" +
-      StringExtension::Green("       每日凌晨刷新");
+      StringExtension::Title("       签到奖励说明\n") + "周日 " + StringExtension::Color("100钻石", "3FC8FF") + "\n" +
+      "周一 " + StringExtension::Color("5000金币", "FFD700") + "\n" + "周二 " +
+      StringExtension::Color("2扫荡券", "00E5FF") + "\n" + "周三 " + StringExtension::Color("寒冰炮碎片x5", "4FC3F7") +
+      "\n" + "周四 " + StringExtension::Color("2级减速宝石x1", "02E702") + "\n" + "周五 " +
+      StringExtension::Color("2免广告券", "7CFC00") + "\n" + "周六 " +
+      StringExtension::Color("狙击炮碎片x5", "FFD54F") + "\n" + StringExtension::Green("       每日凌晨刷新");
   EXPECT_EQ(help, expected);
 }

@@ -31,8 +31,9 @@ TEST_F(NoticeScreens, TheListIsNewestFirstWithABadgeWhileARewardIsUnclaimed) {
   Change(GameEvent::roleChange, {{"notices", {2}}});
   NoticeListView* view = NoticeListView::ShowView();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(Rows(view), (std::vector<std::pair<std::string, bool>>{
-                            {"周末福利", true}, {"版本优化说明", false}, {"宝石副本开放", false}, {"欢迎来到塔防世界", true}}));
+  EXPECT_EQ(Rows(view),
+            (std::vector<std::pair<std::string, bool>>{
+                {"周末福利", true}, {"版本优化说明", false}, {"宝石副本开放", false}, {"欢迎来到塔防世界", true}}));
   EXPECT_EQ(Child(Cells(view->noticeList)[0], "ver")->text(), "版本:1.0.3");
 
   ASSERT_TRUE(Tap(Cells(view->noticeList)[1]));
@@ -94,5 +95,6 @@ TEST_F(NoticeScreens, ANoticesTextIsShownAsWrittenWithOnlyTheTitleColourAsMarkup
   Table<SysNoticeController>("SysNotice", R"([{"sysId": 7, "version": "2.0", "title": "[b]新[/b]",
       "description": "点击[url=http://x.example]这里[/url]", "updateTime": "今天", "rewards": []}])");
   NoticeView* view = NoticeView::ShowView(SysNoticeController::GetBySysId(7));
-  EXPECT_EQ(view->noticeLab->title(), StringExtension::Title("[[b]新[[/b]") + "\n\n点击[[url=http://x.example]这里[[/url]");
+  EXPECT_EQ(view->noticeLab->title(),
+            StringExtension::Title("[[b]新[[/b]") + "\n\n点击[[url=http://x.example]这里[[/url]");
 }

@@ -8,8 +8,8 @@
 #include "screens/LuckRankView.h"
 #include "screens/RankView.h"
 #include "screens/UnLuckRankView.h"
-#include "view/TipConfirmView.h"
 #include "tests/screens/list_screen_fixture.h"
+#include "view/TipConfirmView.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ class RankScreens : public ListScreenTest {
     if (!name.is_null()) row["n"] = name;
     return row;
   }
-  static web::Response List(GameEvent event, Json rows) {
-    return Changes({Entry(event, std::move(rows))});
-  }
+  static web::Response List(GameEvent event, Json rows) { return Changes({Entry(event, std::move(rows))}); }
   static web::Response RankAnswer(Json rows, Json mine) {
     return Changes({Entry(GameEvent::rankChange, std::move(rows)), Entry(GameEvent::myRankChange, std::move(mine))});
   }
@@ -66,8 +64,8 @@ TEST_F(RankScreens, RowsShowRankColourIdNameAndValueWithThePlayersOwnRowMarked) 
   };
   const Expect expected[] = {
       {"1", 1, "2001", "甲", "900", 0},
-      {"2", 2, kPlayer, "我自己", "800", 1},  // the player's current name, not the list's
-      {"3", 3, "2003", "PID2003", "700", 0},  // no name in the entry
+      {"2", 2, kPlayer, "我自己", "800", 1},                      // the player's current name, not the list's
+      {"3", 3, "2003", "PID2003", "700", 0},                      // no name in the entry
       {"4", 0, "2004", "[[color=#FF0000]乙[[/color]", "600", 0},  // outside markup is escaped
       {"100+", 0, "2005", "丙", "5", 0},
   };
@@ -208,8 +206,8 @@ TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
     EXPECT_EQ(Text(cells[1], "nickNameText"), "我自己");
     EXPECT_EQ(Page(cells[1], "viewCtr"), 1);
 
-    const std::pair<ui::Button*, int> tabs[] = {{view->rank2Btn, 2}, {view->rank11Btn, 3}, {view->rank12Btn, 4},
-                                                {view->rank1Btn, 1}};
+    const std::pair<ui::Button*, int> tabs[] = {
+        {view->rank2Btn, 2}, {view->rank11Btn, 3}, {view->rank12Btn, 4}, {view->rank1Btn, 1}};
     for (auto [button, type] : tabs) {
       transport->Queue(s.path, List(s.event, rows));
       ASSERT_TRUE(Tap(button));
@@ -235,7 +233,8 @@ TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
 }
 
 TEST_F(RankScreens, ARowsLookButtonShowsThatPlayersDrawRecordCentredAboveIt) {
-  Json record = Json::array({{{"t", 0}, {"i", 2}, {"n", 50}, {"s", false}}, {{"t", 1}, {"i", 3}, {"n", 1}, {"s", true}}});
+  Json record =
+      Json::array({{{"t", 0}, {"i", 2}, {"n", 50}, {"s", false}}, {{"t", 1}, {"i", 3}, {"n", 1}, {"s", true}}});
   Json rows = Json::array({Row(1, "2001", "甲", 9, "r"), Row(2, "2002", "乙", 8, "r")});
   rows[0]["rs"] = record;
   transport->Queue("/luck/list", List(GameEvent::luckRankList, rows));
