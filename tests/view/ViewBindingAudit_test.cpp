@@ -31,8 +31,10 @@
 #include "screens/NewHeroView.h"
 #include "view/ConfirmView.h"
 #include "view/LoadingView.h"
+#include "view/ResourceItem.h"
 #include "view/TipView.h"
 #include "view/TipWindow.h"
+#include "view/UIAnimation.h"
 #include "view/UpdateAppView.h"
 
 namespace {
@@ -88,6 +90,8 @@ const ViewBinding kViews[] = {
     {"FightBulletView", "Main", "组件-子弹-32", &Make<FightBulletView>},
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
+    {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
