@@ -7,6 +7,7 @@
 
 #include "core/EventCenter.h"
 #include "data/SysGem.h"
+#include "data/SysGlobal.h"
 #include "screens/GemItem.h"
 #include "screens/GemView.h"
 #include "screens/HeroGemHandleView.h"
@@ -108,6 +109,12 @@ TEST_F(GemTest, ThePanelShowsTheSelectedGemAndItsNextLevel) {
   EXPECT_TRUE(Tap(view->kong2Btn));
   expectNothing("after tapping a slot");
   EXPECT_TRUE(view->allowText->visible());
+}
+
+TEST_F(GemTest, TheHelpButtonExplainsCompounding) {
+  GemView* view = ShowGems();
+  EXPECT_TRUE(Tap(view->helpBtn));
+  EXPECT_EQ(HelpText(), SysGlobalController::main().gemUpDesc);
 }
 
 TEST_F(GemTest, TheDescriptionTakesTheGemsNumbers) {

@@ -17,6 +17,7 @@
 #include "tests/support/scripted_transport.h"
 #include "view/ComName.h"
 #include "view/ConfirmView.h"
+#include "view/TipWindow.h"
 #include "view/UIManager.h"
 
 namespace screentest {
@@ -62,6 +63,11 @@ class ScreenTest : public testsupport::RoleTest {
     if (!Tap(box) || !box->dropdown()) return false;
     auto item = box->dropdown()->GetChildAt(static_cast<size_t>(index));
     return item && Tap(item.get());
+  }
+  // The text of the help popup that is open; empty when none is.
+  static std::string HelpText() {
+    auto* window = UIManager::GetViewClass<TipWindow>(ComName::TipWindow);
+    return window != nullptr && Showing(ComName::TipWindow) ? window->desc->text() : std::string();
   }
   static ConfirmView* Confirm() { return UIManager::GetViewClass<ConfirmView>(ComName::Confirm); }
   static bool Showing(const std::string& component) { return UIManager::IsShowing(component); }
