@@ -40,6 +40,7 @@
 #include "platform/ui/ui.h"
 #include "screens/HeroGemHandleView.h"
 #include "view/ETManager.h"
+#include "view/PopupView.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
 #include "view/UIHolder.h"
@@ -78,6 +79,7 @@ void ResetAll() {
   KwintuSDK::ResetForTests();
   Velmik::ResetForTests();
   DRUXSDK::ResetForTests();
+  AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
   HeroGemHandleView::ResetForTests();
