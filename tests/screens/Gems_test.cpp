@@ -44,10 +44,7 @@ class GemTest : public screentest::ScreenTest {
     return CellOf<HeroItem>(list->list, 0);
   }
   HeroGemInsetView* Inset() { return UIManager::GetViewClass<HeroGemInsetView>(ComName::HeroGemInset); }
-  static bool PopupShowing() {
-    auto view = HeroGemHandleView::classView.lock();
-    return view && ui::Root::inst().IsPopupShowing(*view->view);
-  }
+  static bool GemPopupShowing() { return PopupShowing(HeroGemHandleView::classView.get()); }
 };
 
 TEST_F(GemTest, TheBagListsEachTypeAndFollowsTheItemChangesOfGems) {
@@ -222,14 +219,14 @@ TEST_F(GemTest, AnInlaidGemIsUpgradedOrUnloadedThroughThePopup) {
   HeroItem* card = Card(Turret(5, 1, 3, 1, {-1, 0, 102, 110}));
   auto tapGem = [&](int hole) { return Tap(CellOf<HeroGemItem>(card->list, hole)->button); };
   auto answer = [&](ui::Button* HeroGemHandleView::*button) {
-    auto popup = HeroGemHandleView::classView.lock();
-    return popup && Tap((*popup).*button);
+    HeroGemHandleView* popup = HeroGemHandleView::classView.get();
+    return popup != nullptr && Tap(popup->*button);
   };
 
   EXPECT_TRUE(tapGem(2));
-  EXPECT_TRUE(PopupShowing());
+  EXPECT_TRUE(GemPopupShowing());
   EXPECT_TRUE(answer(&HeroGemHandleView::upLevelGemBtn));
-  EXPECT_FALSE(PopupShowing());
+  EXPECT_FALSE(GemPopupShowing());
   EXPECT_EQ(HeroGemHandleView::callback, nullptr) << "used once";
   EXPECT_EQ(tips, std::vector<std::string>{RedText("宝石数量不足")}) << "the bag holds no such gem";
   EXPECT_TRUE(tapGem(3));

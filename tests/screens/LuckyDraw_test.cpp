@@ -93,7 +93,7 @@ TEST_F(LuckyDrawTest, TheOddsButtonsShowTheOddsOfTheirPool) {
   LuckyDrawView* draw = LuckyDrawView::ShowView();
   EXPECT_TRUE(Tap(draw->goldProBtn));
   EXPECT_EQ(HelpText(), SysLuckyDrawController::GetBySysId(1)->desc);
-  TipWindow::CloseView();
+  ui::Root::inst().HidePopup();
   EXPECT_TRUE(Tap(draw->diaProBtn));
   EXPECT_EQ(HelpText(), SysLuckyDrawController::GetBySysId(4)->desc);
 }
