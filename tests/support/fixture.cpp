@@ -6,7 +6,10 @@
 #include "account/AdSdkManager.h"
 #include "battle/CheckData.h"
 #include "battle/FightBatteryInfoView.h"
+#include "battle/FightChallengeView.h"
 #include "battle/FightLinks.h"
+#include "battle/FightPeers.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
@@ -72,6 +75,9 @@ void ResetAll() {
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
+  FightChallengeView::ResetForTests();
+  FightSelectHeroView::ResetForTests();
+  FightPeers::Reset();
 }
 
 void EngineTest::SetUp() {

@@ -10,9 +10,17 @@
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightBatteryView.h"
 #include "battle/FightBulletView.h"
+#include "battle/FightCardView.h"
+#include "battle/FightDiaView.h"
 #include "battle/FightEnemy.h"
+#include "battle/FightGemView.h"
+#include "battle/FightNumberView.h"
+#include "battle/FightSelectCardView.h"
+#include "battle/FightSelectGemView.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "battle/FightSpaceView.h"
+#include "battle/FightView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/view/view_test_util.h"
@@ -62,6 +70,16 @@ const ViewBinding kViews[] = {
     {"FightBulletView", "Main", "组件-子弹-32", &Make<FightBulletView>},
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
+    {"FightNumberView", "Main", "FightNumber", &Make<FightNumberView>, {"fightCom"}},
+    {"FightDiaView", "Main", "FightDia", &Make<FightDiaView>, {"fightCom"}, {"getPoint"}},
+    {"FightGemView", "Main", "FightGem", &Make<FightGemView>, {"fightCom"}},
+    {"FightCardView", "Main", "FightCard", &Make<FightCardView>, {"fightCom"}},
+    {"FightView", "Main", "Fight", &Make<FightView>, {"handUpCom", "handUpRewardCom"}, {"diaPoint", "cardPoint", "gemPoint"}},
+    {"FightSelectHeroView", "Main", "FightSelectHero", &Make<FightSelectHeroView>},
+    {"FightSelectGemView", "Main", "FightSelectGem", &Make<FightSelectGemView>},
+    {"FightSelectCardView", "Main", "FightSelectCard", &Make<FightSelectCardView>},
+    {"FightSelectGemItem", "Main", "FightSelectGemItem", &Make<FightSelectGemItem>},
+    {"FightSelectCardItem", "Main", "FightSelectCardItem", &Make<FightSelectCardItem>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
