@@ -16,7 +16,10 @@
 #include "data/SysNumber.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroItem.h"
+#include "screens/HeroView.h"
 #include "view/ConfirmView.h"
+#include "view/ResourceItem.h"
 
 namespace {
 
@@ -38,6 +41,18 @@ void LinkFightScreens() {
   FightLinks::gemNumber = [] { return FightGemView::number(); };
   FightLinks::cardNumber = [] { return FightCardView::number(); };
   FightLinks::resetCardPreview = [] { FightCardView::resetPos = true; };
+  // The battle hands over the turrets of change 2001; the turret list announces the entry.
+  FightLinks::heroesChange = [](const reflect::Json* heroes) {
+    if (heroes == nullptr) return;
+    const reflect::Json entry = {{"change", static_cast<int32_t>(GameEvent::heroesChange)}, {"data", *heroes}};
+    HeroView::OnHeroesChange(&entry);
+  };
+  FightLinks::showHeroCard = [](UIComponent&, ui::Component* card, Hero& hero) {
+    if (auto* item = UIManager::AddComponent<HeroItem>(card)) item->SetInfo(hero)->Fresh()->HideBtns();
+  };
+  FightLinks::showResource = [](UIComponent&, ui::Component* cell, int32_t sysId, int32_t num) {
+    if (auto* item = UIManager::AddComponent<ResourceItem>(cell)) item->SetInfo(sysId, num)->Fresh();
+  };
 }
 
 void FightChallengeView::ResetForTests() {

@@ -20,7 +20,8 @@ class TextField;
 }
 
 // Sets the battle's links to the screens (the hero picker, the stages of the gem and fragment
-// screens, the fragment preview). Every screen that makes a field calls it.
+// screens, the fragment preview, the announcement of won turrets, the turret card and the
+// reward cell). Every screen that makes a field calls it.
 void LinkFightScreens();
 
 class FightChallengeView : public UIComponent {

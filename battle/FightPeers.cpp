@@ -2,23 +2,27 @@
 
 #include <utility>
 
-#include "battle/FightLinks.h"
 #include "net/Result.h"
 #include "net/RoleController.h"
 #include "platform/engine/log.h"
+#include "screens/Popups.h"
 #include "view/ConfirmView.h"
-#include "view/TipWindow.h"
 
 namespace {
 
 void Missing(const std::string& what) { engine::Log::Error("FightPeers: " + what + " is not in this build"); }
 
-// Stand-ins until the popups of "Common" (TipConfirmView, SingleConfirmView, ADConfirmView),
-// MakeUpView, ChangeNameView and HeroItem are part of the client: each is the one call to
-// replace by the real view's operation named beside its entry in the header.
+// The help text and the warning go through the screens' one place for those popups; the rest
+// are stand-ins until SingleConfirmView.ShowViewCenter, ADConfirmView, MakeUpView and
+// ChangeNameView are part of the client: each is the one call to replace by the operation named
+// beside its entry in the header.
 
-void HelpStandIn(ui::Object* /*target*/, const std::string& text, float /*w*/, float /*h*/) {
-  if (TipWindow* window = TipWindow::ShowView()) window->SetDesc(text);
+void ShowHelp(ui::Object* target, const std::string& text, float w, float h) {
+  Popups::ShowTipGlobal(target, text, w, h, ui::PopupDirection::Down, ui::Align::Center);
+}
+
+void ShowWarn(ui::Object* target, const std::string& text, std::function<void()> confirm, ui::PopupDirection direction) {
+  Popups::ShowWarn(target, text, std::move(confirm), direction);
 }
 
 void ConfirmStandIn(ui::Object* /*target*/, const std::string& text, std::function<void()> confirm,
@@ -34,20 +38,14 @@ void MakeUpStandIn(const Result&) { Missing("the compensation screen"); }
 
 void ChangeNameStandIn() { Missing("the rename dialog"); }
 
-void HeroCardStandIn(UIComponent& owner, ui::Component* cell, Hero& hero, SelectType /*mode*/) {
-  if (FightLinks::showHeroCard) FightLinks::showHeroCard(owner, cell, hero);
-  else Missing("the turret card");
-}
-
 }  // namespace
 
-FightPeers::Help FightPeers::showHelp = HelpStandIn;
+FightPeers::Help FightPeers::showHelp = ShowHelp;
 FightPeers::Confirm FightPeers::showConfirm = ConfirmStandIn;
-FightPeers::Confirm FightPeers::showWarn = ConfirmStandIn;
+FightPeers::Confirm FightPeers::showWarn = ShowWarn;
 FightPeers::Advert FightPeers::showAdvert = AdvertStandIn;
 FightPeers::MakeUp FightPeers::showMakeUp = MakeUpStandIn;
 std::function<void()> FightPeers::showChangeName = ChangeNameStandIn;
-FightPeers::HeroCard FightPeers::showHeroCard = HeroCardStandIn;
 
 void FightPeers::RewardByAdvert(const RoleModel* role, ui::Object* target, const std::string& text,
                                 std::function<void(bool makeUp)> claim) {
@@ -62,11 +60,10 @@ void FightPeers::RewardByAdvert(const RoleModel* role, ui::Object* target, const
 }
 
 void FightPeers::Reset() {
-  showHelp = HelpStandIn;
+  showHelp = ShowHelp;
   showConfirm = ConfirmStandIn;
-  showWarn = ConfirmStandIn;
+  showWarn = ShowWarn;
   showAdvert = AdvertStandIn;
   showMakeUp = MakeUpStandIn;
   showChangeName = ChangeNameStandIn;
-  showHeroCard = HeroCardStandIn;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The views that the battle screens open but do not own: the anchored popups of "Common"
-// (text, confirm, warning and advert popups), the compensation screen, the rename dialog and
-// the turret card. Each entry is the one place where the screens call that view; tests replace
+// (text, confirm, warning and advert popups), the compensation screen and the rename dialog.
+// Each entry is the one place where the screens call that view; tests replace
 // an entry to watch the call or to answer it. Reset() puts the defaults back.
 #include <functional>
 #include <string>
@@ -9,14 +9,11 @@
 #include "data/RoleModel.h"
 #include "platform/ui/root.h"
 
-class Hero;
 class Result;
-class UIComponent;
 
 namespace ui {
-class Component;
 class Object;
-}  // namespace ui
+}
 
 struct FightPeers {
   using Help = std::function<void(ui::Object* target, const std::string& text, float w, float h)>;
@@ -25,7 +22,6 @@ struct FightPeers {
   using Advert = std::function<void(ui::Object* target, const std::string& text, std::function<void(bool)> done,
                                     ui::PopupDirection direction)>;
   using MakeUp = std::function<void(const Result& result)>;
-  using HeroCard = std::function<void(UIComponent& owner, ui::Component* cell, Hero& hero, SelectType mode)>;
 
   // A help text below `target`, w x h, centred (TipConfirmView.ShowViewGlobal).
   static Help showHelp;
@@ -40,9 +36,6 @@ struct FightPeers {
   static MakeUp showMakeUp;
   // The player's rename dialog (ChangeNameView.ShowView).
   static std::function<void()> showChangeName;
-  // A turret card on a list cell without its buttons, marked when the mode's squad holds the
-  // turret (HeroItem: SetInfo, SetIsUp, Fresh, HideBtns); its controller is made through `owner`.
-  static HeroCard showHeroCard;
 
   // The advert-reward pattern: with an ad-free voucher that the player lets be used, claim(false)
   // at once; otherwise the advert popup above `target` with `text`, and once it reports

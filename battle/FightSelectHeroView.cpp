@@ -6,7 +6,6 @@
 #include "battle/FightDiaView.h"
 #include "battle/FightGemView.h"
 #include "battle/FightNumberView.h"
-#include "battle/FightPeers.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "data/SysBattery.h"
@@ -14,6 +13,7 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroItem.h"
 
 TORVESSA_FIELDS(FightSelectHeroView, heroBox, list, okBtn, backBtn, downBtn, roleModel)
 
@@ -112,7 +112,8 @@ Hero* FightSelectHeroView::Selected() const {
 
 void FightSelectHeroView::RenderCard(int i, ui::Object* cell) {
   if (i < 0 || static_cast<size_t>(i) >= heroes.size()) return;
-  FightPeers::showHeroCard(*this, dynamic_cast<ui::Component*>(cell), *heroes[static_cast<size_t>(i)], selectType);
+  if (auto* card = AddComponent<HeroItem>(dynamic_cast<ui::Component*>(cell)))
+    card->SetInfo(*heroes[static_cast<size_t>(i)])->SetIsUp(selectType)->Fresh()->HideBtns();
 }
 
 void FightSelectHeroView::OnDown() {

@@ -1,7 +1,7 @@
 #pragma once
 // Tests of the battle screens: a logged-in player over the shipped tables and "Main" package,
 // the screens' peer views recorded (help texts, confirm and advert popups, compensation
-// screen, rename dialog, turret cards), tips and sound effects recorded, and server answers
+// screen, rename dialog), tips and sound effects recorded, and server answers
 // through the scripted transport.
 #include <gtest/gtest.h>
 
@@ -58,9 +58,6 @@ class ScreenTest : public BattleTest {
     };
     FightPeers::showMakeUp = [this](const Result& result) { makeUps.push_back(result.message); };
     FightPeers::showChangeName = [this] { ++renames; };
-    FightPeers::showHeroCard = [this](UIComponent&, ui::Component*, Hero& hero, SelectType mode) {
-      cards.emplace_back(hero.id, mode);
-    };
   }
 
   // An answer of the game server with these change entries.
@@ -110,7 +107,6 @@ class ScreenTest : public BattleTest {
   std::vector<Popup> popups;
   std::vector<std::string> makeUps;
   int renames = 0;
-  std::vector<std::pair<int32_t, SelectType>> cards;
 };
 
 }  // namespace battletest
