@@ -11,7 +11,7 @@ TORVESSA_FIELDS(FightCardView)
 FightCardView* FightCardView::ShowView(int32_t n) {
   number_ = n;
   resetPos = true;
-  return UIManager::PushView<FightCardView>("Main", "FightCard");
+  return UIManager::PushView<FightCardView>(PkgName::Main, ComName::FightCard);
 }
 
 void FightCardView::ResetForTests() {

@@ -33,8 +33,8 @@ std::function<void()> WhileAlive(FightChallengeView* screen, F action) {
 
 }  // namespace
 
-TORVESSA_FIELDS(FightChallengeView, helpBtn, exitBtn, fightBtn, speedBtn, stopBtn, roundText, timeText, title,
-                fightCom, roleModel)
+TORVESSA_FIELDS(FightChallengeView, helpBtn, exitBtn, fightBtn, speedBtn, stopBtn, roundText, timeText, title, fightCom,
+                roleModel)
 
 void LinkFightScreens() {
   FightLinks::showSelectHero = [](SelectType t, int32_t i) { FightSelectHeroView::ShowView(t, i); };
@@ -172,10 +172,11 @@ void FightChallengeView::OnExit() {
   if (dialog == nullptr) return;
   dialog->SetTitle("退出挑战")
       ->SetDesc("是否确定退出挑战？\n" + StringExtension::Red("退出后挑战数据将被删除"))
-      ->SetCancelAction(WhileAlive(this, [](FightChallengeView& screen) {
-        screen.fightSpaceView->SetPause(false);
-        screen.ShowStop();
-      }))
+      ->SetCancelAction(WhileAlive(this,
+                                   [](FightChallengeView& screen) {
+                                     screen.fightSpaceView->SetPause(false);
+                                     screen.ShowStop();
+                                   }))
       ->SetConfirmAction(WhileAlive(this, [](FightChallengeView& screen) {
         screen.fightSpaceView->Exit();
         PopView("Main");

@@ -32,8 +32,8 @@ class FightChallengeView : public UIComponent {
   struct Info {
     SelectType mode;
     const char* component;
-    bool waveText;                  // the field writes the waves on roundText
-    std::string SysGlobal::*help;   // the help text
+    bool waveText;                 // the field writes the waves on roundText
+    std::string SysGlobal::*help;  // the help text
     float helpWidth, helpHeight;
   };
 

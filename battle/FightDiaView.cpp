@@ -14,7 +14,7 @@
 
 TORVESSA_FIELDS(FightDiaView, resetBtn, getBtn, getPoint)
 
-FightDiaView* FightDiaView::ShowView() { return UIManager::PushView<FightDiaView>("Main", "FightDia"); }
+FightDiaView* FightDiaView::ShowView() { return UIManager::PushView<FightDiaView>(PkgName::Main, ComName::FightDia); }
 
 FightDiaView::FightDiaView()
     : FightChallengeView({SelectType::钻石本, "FightDia", false, &SysGlobal::diaDesc, 750, 280}),
@@ -90,12 +90,10 @@ void FightDiaView::OnReset() {
     PopTip("今日重置挑战次数已用完");
     return;
   }
-  FightPeers::RewardByAdvert(roleModel, resetBtn, "观看广告\n重置挑战?",
-                             [weak = weak_from_this()](bool makeUp) {
-                               if (auto self = weak.lock())
-                                 async::Spawn(static_cast<FightDiaView&>(*self).ResetAttempts(makeUp),
-                                              "FightDiaView reset");
-                             });
+  FightPeers::RewardByAdvert(roleModel, resetBtn, "观看广告\n重置挑战?", [weak = weak_from_this()](bool makeUp) {
+    if (auto self = weak.lock())
+      async::Spawn(static_cast<FightDiaView&>(*self).ResetAttempts(makeUp), "FightDiaView reset");
+  });
 }
 
 async::Task<void> FightDiaView::ResetAttempts(bool makeUp) {
@@ -103,8 +101,10 @@ async::Task<void> FightDiaView::ResetAttempts(bool makeUp) {
   Result result = co_await RoleController::ResetFightDiaNum();
   auto self = weak.lock();
   if (!self) co_return;
-  if (result.IsOk()) FreshButtons();
-  else if (makeUp) FightPeers::showMakeUp(result);
+  if (result.IsOk())
+    FreshButtons();
+  else if (makeUp)
+    FightPeers::showMakeUp(result);
 }
 
 void FightDiaView::OnGet() {
@@ -112,9 +112,12 @@ void FightDiaView::OnGet() {
     PopTip("暂无奖励可领取");
     return;
   }
-  FightPeers::showWarn(getBtn, "确定领取\n不再挑战?", [weak = weak_from_this()] {
-    if (auto self = weak.lock()) async::Spawn(static_cast<FightDiaView&>(*self).GetReward(), "FightDiaView reward");
-  }, ui::PopupDirection::Up);
+  FightPeers::showWarn(
+      getBtn, "确定领取\n不再挑战?",
+      [weak = weak_from_this()] {
+        if (auto self = weak.lock()) async::Spawn(static_cast<FightDiaView&>(*self).GetReward(), "FightDiaView reward");
+      },
+      ui::PopupDirection::Up);
 }
 
 async::Task<void> FightDiaView::GetReward() {

@@ -9,7 +9,7 @@ TORVESSA_FIELDS(FightGemView)
 
 FightGemView* FightGemView::ShowView(int32_t n) {
   number_ = n;
-  return UIManager::PushView<FightGemView>("Main", "FightGem");
+  return UIManager::PushView<FightGemView>(PkgName::Main, ComName::FightGem);
 }
 
 void FightGemView::ResetForTests() {
@@ -17,6 +17,7 @@ void FightGemView::ResetForTests() {
   number_ = 0;
 }
 
-FightGemView::FightGemView() : FightChallengeView({SelectType::宝石本, "FightGem", true, &SysGlobal::gemDesc, 700, 400}) {}
+FightGemView::FightGemView()
+    : FightChallengeView({SelectType::宝石本, "FightGem", true, &SysGlobal::gemDesc, 700, 400}) {}
 
 const SysNumber* FightGemView::Stage() const { return SysNumberController::GetByNumber(number_); }

@@ -7,7 +7,9 @@
 
 TORVESSA_FIELDS(FightNumberView)
 
-FightNumberView* FightNumberView::ShowView() { return UIManager::PushView<FightNumberView>("Main", "FightNumber"); }
+FightNumberView* FightNumberView::ShowView() {
+  return UIManager::PushView<FightNumberView>(PkgName::Main, ComName::FightNumber);
+}
 
 FightNumberView::FightNumberView()
     : FightChallengeView({SelectType::关卡, "FightNumber", true, &SysGlobal::numberDesc, 700, 200}) {}

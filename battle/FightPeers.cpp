@@ -21,7 +21,8 @@ void ShowHelp(ui::Object* target, const std::string& text, float w, float h) {
   Popups::ShowTipGlobal(target, text, w, h, ui::PopupDirection::Down, ui::Align::Center);
 }
 
-void ShowWarn(ui::Object* target, const std::string& text, std::function<void()> confirm, ui::PopupDirection direction) {
+void ShowWarn(ui::Object* target, const std::string& text, std::function<void()> confirm,
+              ui::PopupDirection direction) {
   Popups::ShowWarn(target, text, std::move(confirm), direction);
 }
 
@@ -54,9 +55,9 @@ void FightPeers::RewardByAdvert(const RoleModel* role, ui::Object* target, const
     claim(false);
     return;
   }
-  showAdvert(target, text,
-             [claim = std::move(claim)](bool) { RoleController::TryGetAdFree([claim] { claim(true); }); },
-             ui::PopupDirection::Up);
+  showAdvert(
+      target, text, [claim = std::move(claim)](bool) { RoleController::TryGetAdFree([claim] { claim(true); }); },
+      ui::PopupDirection::Up);
 }
 
 void FightPeers::Reset() {

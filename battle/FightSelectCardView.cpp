@@ -23,12 +23,12 @@ int32_t FightSelectCardItem::Reached() const { return roleModel != nullptr ? rol
 int FightSelectCardItem::Page(int32_t reached) const { return reached >= number ? 1 : 0; }
 
 FightSelectCardView* FightSelectCardView::ShowView() {
-  return UIManager::PushView<FightSelectCardView>("Main", "FightSelectCard");
+  return UIManager::PushView<FightSelectCardView>(PkgName::Main, ComName::FightSelectCard);
 }
 
 FightSelectCardView::FightSelectCardView()
-    : FightSelectListView({&SysGlobal::cardDesc, 670, 280, "cardBen", "cardBenNum", &Role::cardBenNum,
-                           &SysGlobal::cardBenNum}),
+    : FightSelectListView(
+          {&SysGlobal::cardDesc, 670, 280, "cardBen", "cardBenNum", &Role::cardBenNum, &SysGlobal::cardBenNum}),
       cfgList{11011, 11012, 11013, 11014, 11015} {}
 
 FightSelectItem* FightSelectCardView::Cell(ui::Component* row, int32_t stage) {

@@ -40,12 +40,12 @@ int32_t FightSelectGemItem::Reached() const {
 int FightSelectGemItem::Page(int32_t reached) const { return reached < number ? 0 : Line(number) + 1; }
 
 FightSelectGemView* FightSelectGemView::ShowView() {
-  return UIManager::PushView<FightSelectGemView>("Main", "FightSelectGem");
+  return UIManager::PushView<FightSelectGemView>(PkgName::Main, ComName::FightSelectGem);
 }
 
 FightSelectGemView::FightSelectGemView()
-    : FightSelectListView({&SysGlobal::gemDesc, 700, 400, "gemBen", "gemBenNum", &Role::gemBenNum,
-                           &SysGlobal::gemBenNum}) {}
+    : FightSelectListView(
+          {&SysGlobal::gemDesc, 700, 400, "gemBen", "gemBenNum", &Role::gemBenNum, &SysGlobal::gemBenNum}) {}
 
 std::vector<int32_t> FightSelectGemView::Stages() {
   weeCfg = roleModel != nullptr ? SysGemBenController::GetByWeek(roleModel->main().wee) : nullptr;

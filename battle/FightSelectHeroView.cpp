@@ -54,7 +54,7 @@ bool InRange(const std::vector<int32_t>& squad, int32_t place) {
 FightSelectHeroView* FightSelectHeroView::ShowView(SelectType t, int32_t i) {
   selectType = t;
   index = i;
-  return UIManager::PushView<FightSelectHeroView>("Main", "FightSelectHero");
+  return UIManager::PushView<FightSelectHeroView>(PkgName::Main, ComName::FightSelectHero);
 }
 
 void FightSelectHeroView::ResetForTests() {
@@ -133,8 +133,10 @@ void FightSelectHeroView::OnOk() {
     PopTip("请先选择一个炮台");
     return;
   }
-  if (selectType == SelectType::选择挂机英雄) async::Spawn(ChangeIdleSquad(hero->id), "FightSelectHeroView squad");
-  else ChangeLocalSquad(*hero);
+  if (selectType == SelectType::选择挂机英雄)
+    async::Spawn(ChangeIdleSquad(hero->id), "FightSelectHeroView squad");
+  else
+    ChangeLocalSquad(*hero);
 }
 
 void FightSelectHeroView::ChangeLocalSquad(Hero& hero) {

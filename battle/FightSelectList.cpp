@@ -42,8 +42,10 @@ void FightSelectItem::Fresh() {
 
 void FightSelectItem::OnFight() {
   if (roleModel == nullptr) return;
-  if (roleModel->main().*info_.attempts != 0) info_.fight(number);
-  else PopTip(StringExtension::Red(kNoAttempts));
+  if (roleModel->main().*info_.attempts != 0)
+    info_.fight(number);
+  else
+    PopTip(StringExtension::Red(kNoAttempts));
 }
 
 void FightSelectItem::OnSweep() {
@@ -56,9 +58,9 @@ void FightSelectItem::OnSweep() {
     PopTip(StringExtension::Red("扫荡券不足"));
     return;
   }
-  FightPeers::showConfirm(quickBtn, "确定扫荡?", [sweep = info_.sweep, stage = number] {
-    async::Spawn(sweep(stage), "dungeon sweep");
-  }, ui::PopupDirection::Down);
+  FightPeers::showConfirm(
+      quickBtn, "确定扫荡?", [sweep = info_.sweep, stage = number] { async::Spawn(sweep(stage), "dungeon sweep"); },
+      ui::PopupDirection::Down);
 }
 
 // ---- the list ----

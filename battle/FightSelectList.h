@@ -27,10 +27,10 @@ class FightSelectItem : public UIComponent {
 
   // What the two kinds of cell do differently besides their progress.
   struct Info {
-    int32_t Role::*attempts;                       // the day's attempts left
-    bool (RoleModel::*hasAttempts)() const;        // attempts left for a sweep
-    void (*fight)(int32_t stage);                  // opens the battle screen
-    async::Task<Result> (*sweep)(int32_t stage);   // the sweep request
+    int32_t Role::*attempts;                      // the day's attempts left
+    bool (RoleModel::*hasAttempts)() const;       // attempts left for a sweep
+    void (*fight)(int32_t stage);                 // opens the battle screen
+    async::Task<Result> (*sweep)(int32_t stage);  // the sweep request
   };
 
   void SetView(ui::Component* component) override;
@@ -41,7 +41,7 @@ class FightSelectItem : public UIComponent {
   ui::Controller* colorCtr = nullptr;
   ui::Button* quickBtn = nullptr;
   ui::Button* fightBtn = nullptr;
-  int32_t number = 0;            // the stage
+  int32_t number = 0;              // the stage
   const SysNumber* cfg = nullptr;  // its record
   RoleModel* roleModel = nullptr;
 
@@ -67,10 +67,10 @@ class FightSelectListView : public UIComponent {
   struct Info {
     std::string SysGlobal::*help;  // the help text
     float helpWidth, helpHeight;
-    const char* listKey;           // the role key that changes the cells
-    const char* attemptsKey;       // the role key that changes the attempts
+    const char* listKey;      // the role key that changes the cells
+    const char* attemptsKey;  // the role key that changes the attempts
     int32_t Role::*attempts;
-    int32_t SysGlobal::*limit;     // the daily attempts
+    int32_t SysGlobal::*limit;  // the daily attempts
   };
 
   void OnCreate() override;

@@ -21,9 +21,9 @@
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
 
-TORVESSA_FIELDS(FightView, idText, nameText, namePoint, nameEditerBtn, handUpCom, numberText, nextBtn,
-                handUpRewardCom, time, getedGold, everyGold, limit, handUpDesc, quickBtn, get2Btn, getBtn, diaBtn,
-                cardBtn, gemBtn, diaPoint, cardPoint, gemPoint, fightCom, roleModel)
+TORVESSA_FIELDS(FightView, idText, nameText, namePoint, nameEditerBtn, handUpCom, numberText, nextBtn, handUpRewardCom,
+                time, getedGold, everyGold, limit, handUpDesc, quickBtn, get2Btn, getBtn, diaBtn, cardBtn, gemBtn,
+                diaPoint, cardPoint, gemPoint, fightCom, roleModel)
 
 namespace {
 
@@ -49,7 +49,7 @@ void OnClick(ui::Button* button, std::function<void()> action) {
 
 }  // namespace
 
-FightView* FightView::ShowView() { return UIManager::PushView<FightView>("Main", "Fight"); }
+FightView* FightView::ShowView() { return UIManager::PushView<FightView>(PkgName::Main, ComName::Fight); }
 
 FightView::FightView()
     : squadListener([this] { FreshSquad(); }),
@@ -205,6 +205,8 @@ async::Task<void> FightView::Claim(bool doubled, bool makeUp) {
 
 async::Task<void> FightView::Quick(bool makeUp) {
   Result result = co_await RoleController::GetQuickHandUp();
-  if (result.IsOk()) PlayEffect("领取", 1);
-  else if (makeUp) FightPeers::showMakeUp(result);
+  if (result.IsOk())
+    PlayEffect("领取", 1);
+  else if (makeUp)
+    FightPeers::showMakeUp(result);
 }

@@ -39,22 +39,22 @@ class FightView : public UIComponent {
   ui::Object* namePoint = nullptr;
   ui::Button* nameEditerBtn = nullptr;
   ui::Component* handUpCom = nullptr;
-  ui::TextField* numberText = nullptr;   // in handUpCom
-  ui::Button* nextBtn = nullptr;         // in handUpCom
+  ui::TextField* numberText = nullptr;  // in handUpCom
+  ui::Button* nextBtn = nullptr;        // in handUpCom
   ui::Component* handUpRewardCom = nullptr;
-  ui::TextField* time = nullptr;         // the rest in handUpRewardCom
+  ui::TextField* time = nullptr;  // the rest in handUpRewardCom
   ui::TextField* getedGold = nullptr;
   ui::TextField* everyGold = nullptr;
-  ui::TextField* limit = nullptr;        // shown at the income ceiling
+  ui::TextField* limit = nullptr;  // shown at the income ceiling
   ui::TextField* handUpDesc = nullptr;
   ui::Button* quickBtn = nullptr;
   ui::Button* get2Btn = nullptr;
   ui::Button* getBtn = nullptr;
-  TimerRef timer;                        // the one-second income refresh
+  TimerRef timer;  // the one-second income refresh
   ui::Button* diaBtn = nullptr;
   ui::Button* cardBtn = nullptr;
   ui::Button* gemBtn = nullptr;
-  ui::Object* diaPoint = nullptr;        // the child "redPoint" of each of the three buttons
+  ui::Object* diaPoint = nullptr;  // the child "redPoint" of each of the three buttons
   ui::Object* cardPoint = nullptr;
   ui::Object* gemPoint = nullptr;
   ui::Component* fightCom = nullptr;

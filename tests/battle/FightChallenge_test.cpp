@@ -36,9 +36,11 @@ struct Screen {
 };
 
 const Screen kScreens[] = {
-    {"stage", SelectType::关卡, [] { return FightNumberView::ShowView(); }, [](RoleModel& r) { return r.numberSquad(); }},
+    {"stage", SelectType::关卡, [] { return FightNumberView::ShowView(); },
+     [](RoleModel& r) { return r.numberSquad(); }},
     {"diamond", SelectType::钻石本, [] { return FightDiaView::ShowView(); }, [](RoleModel& r) { return r.diaSquad(); }},
-    {"gem", SelectType::宝石本, [] { return FightGemView::ShowView(kGemStage); }, [](RoleModel& r) { return r.gemSquad(); }},
+    {"gem", SelectType::宝石本, [] { return FightGemView::ShowView(kGemStage); },
+     [](RoleModel& r) { return r.gemSquad(); }},
     {"fragment", SelectType::碎片本, [] { return FightCardView::ShowView(kCardStage); },
      [](RoleModel& r) { return r.cardSquad(); }},
 };
@@ -68,7 +70,9 @@ TEST_F(Challenge, EachScreenShowsItsStageAndSquadBeforeTheBattle) {
     std::string wave;   // empty: no wave text
     size_t slots;
   };
-  const auto waves = [](int stage) { return "0/" + std::to_string(SysNumberController::GetByNumber(stage)->data.size()); };
+  const auto waves = [](int stage) {
+    return "0/" + std::to_string(SysNumberController::GetByNumber(stage)->data.size());
+  };
   const Expect expects[] = {
       {5, "第5关", waves(5), 18},
       {10001, nullptr, FormulaExtension::Numdispose(int64_t{123456}), 16},
@@ -182,7 +186,8 @@ TEST_F(Challenge, ExitDuringABattleAsksFirstCancelResumesWhereItStoodAndConfirmL
 
 TEST_F(Challenge, HelpAndSpeedButtons) {
   const SysGlobal& g = SysGlobalController::main();
-  const Help expected[] = {{g.numberDesc, 700, 200}, {g.diaDesc, 750, 280}, {g.gemDesc, 700, 400}, {g.cardDesc, 670, 280}};
+  const Help expected[] = {
+      {g.numberDesc, 700, 200}, {g.diaDesc, 750, 280}, {g.gemDesc, 700, 400}, {g.cardDesc, 670, 280}};
   role->itemDict[SysResourceController::GetAdScoreSysId()] = Item(SysResourceController::GetAdScoreSysId(), 1);
   for (size_t k = 0; k < std::size(kScreens); ++k) {
     const Screen& s = kScreens[k];
@@ -220,7 +225,9 @@ TEST_F(Challenge, TheFragmentPreviewIsMadeOnEachPushAndAfterAResultButNotAfterTh
   for (const SysNumberData& row : stage->data) enemies += row.num;
   ASSERT_GT(enemies, 0);
   FightCardView* screen = FightCardView::ShowView(kCardStage);
-  auto previewed = [&] { return screen->fightSpaceView->GetTempPaths() ? screen->fightSpaceView->GetTempPaths()->size() : 0u; };
+  auto previewed = [&] {
+    return screen->fightSpaceView->GetTempPaths() ? screen->fightSpaceView->GetTempPaths()->size() : 0u;
+  };
   EXPECT_EQ(previewed(), static_cast<size_t>(enemies));
   EXPECT_EQ(screen->fightSpaceView->space->numChildren(), static_cast<size_t>(enemies));
   EXPECT_FALSE(FightCardView::resetPos);

@@ -124,7 +124,13 @@ TEST_F(Picker, ALocalSquadChangesOnThePhoneAndSwapsOrReplacesWithinTheLimit) {
       {"swapped with the turret of the place", {4, 5}, 1, 4, {5, 4}, Squad{5, 4}, nullptr},
       {"replacing a turret", {4, 5}, 1, 6, {4, 6}, Squad{5, 6}, nullptr},
       {"the turret already on the place", {4}, 0, 4, {4}, std::nullopt, nullptr},
-      {"five placed: a sixth refused", {1, 2, 3, 4, 5}, 7, 6, {1, 2, 3, 4, 5}, std::nullopt, "最大上阵数量为5，无法继续上阵"},
+      {"five placed: a sixth refused",
+       {1, 2, 3, 4, 5},
+       7,
+       6,
+       {1, 2, 3, 4, 5},
+       std::nullopt,
+       "最大上阵数量为5，无法继续上阵"},
       {"five placed: replacing allowed", {1, 2, 3, 4, 5}, 4, 6, {1, 2, 3, 4, 6}, Squad{5, 6}, nullptr},
       {"five placed: moving allowed", {1, 2, 3, 4, 5}, 9, 1, {0, 2, 3, 4, 5, 0, 0, 0, 0, 1}, Squad{0, 1}, nullptr},
   };
@@ -139,7 +145,8 @@ TEST_F(Picker, ALocalSquadChangesOnThePhoneAndSwapsOrReplacesWithinTheLimit) {
     ASSERT_TRUE(Tap(picker->okBtn)) << c.name;
     EXPECT_EQ(*role->numberSquad(), Places(c.after)) << c.name;
     EXPECT_EQ(FightNumberView::upNewIds, c.upNewIds) << c.name;
-    EXPECT_EQ(Saved(SelectType::关卡), c.upNewIds ? Json(Places(c.after)).dump() : "") << c.name << ": saved on a change";
+    EXPECT_EQ(Saved(SelectType::关卡), c.upNewIds ? Json(Places(c.after)).dump() : "")
+        << c.name << ": saved on a change";
     EXPECT_EQ(tips, c.tip ? std::vector<std::string>{c.tip} : std::vector<std::string>{}) << c.name;
     EXPECT_EQ(StackSize(), c.tip ? 2u : 1u) << c.name;
     UIManager::PopAllView("Main");
@@ -278,7 +285,7 @@ class Dungeons : public ScreenTest {
 
 TEST_F(Dungeons, TheGemLineOfAStage) {
   const std::pair<int32_t, int> cases[] = {{11201, 1}, {11205, 1}, {11301, 2}, {11305, 2}, {11401, 3},
-                                           {11505, 4}, {11200, 0},     {11206, 0}, {11011, 0}, {11601, 0}};
+                                           {11505, 4}, {11200, 0}, {11206, 0}, {11011, 0}, {11601, 0}};
   for (auto [stage, line] : cases) EXPECT_EQ(FightSelectGemItem::Line(stage), line) << stage;
 }
 
@@ -287,7 +294,8 @@ TEST_F(Dungeons, TheGemListShowsTheDaysStagesWithTheirProgressAttemptsAndTickets
   FightSelectGemView* view = FightSelectGemView::ShowView();
   ASSERT_NE(view->weeCfg, nullptr);
   EXPECT_EQ(view->stages(), SysGemBenController::GetByWeek(6)->gemBenList);
-  EXPECT_EQ(view->timesText->text(), FormulaExtension::Numdesc(3) + "/" + std::to_string(SysGlobalController::main().gemBenNum));
+  EXPECT_EQ(view->timesText->text(),
+            FormulaExtension::Numdesc(3) + "/" + std::to_string(SysGlobalController::main().gemBenNum));
   EXPECT_EQ(view->numText->text(), FormulaExtension::Numdesc(4));
 
   struct Case {
@@ -295,8 +303,11 @@ TEST_F(Dungeons, TheGemListShowsTheDaysStagesWithTheirProgressAttemptsAndTickets
     bool fight, sweep;
     int page;
   };
-  const Case cases[] = {{11201, true, true, 2},   {11202, true, true, 2},    {11203, true, false, 2},
-                        {11204, false, false, 0}, {11301, true, false, 3}};
+  const Case cases[] = {{11201, true, true, 2},
+                        {11202, true, true, 2},
+                        {11203, true, false, 2},
+                        {11204, false, false, 0},
+                        {11301, true, false, 3}};
   for (const Case& c : cases) {
     auto* cell = CellOf<FightSelectGemItem>(view->list, c.stage);
     ASSERT_NE(cell, nullptr);
@@ -359,8 +370,9 @@ TEST_F(Dungeons, AGemCellFightsWithAttemptsAndSweepsAClearedStageForATicket) {
   ASSERT_TRUE(Tap(cleared->quickBtn));
   role->main().gemBenNum = 3;
   ASSERT_TRUE(Tap(cleared->quickBtn));
-  EXPECT_EQ(tips, (std::vector<std::string>{StringExtension::Red("今日挑战次数已用完"),
-                                            StringExtension::Red("今日挑战次数已用完"), StringExtension::Red("扫荡券不足")}));
+  EXPECT_EQ(tips,
+            (std::vector<std::string>{StringExtension::Red("今日挑战次数已用完"),
+                                      StringExtension::Red("今日挑战次数已用完"), StringExtension::Red("扫荡券不足")}));
   EXPECT_TRUE(popups.empty());
 
   role->itemDict[Tickets()] = Item(Tickets(), 1);
@@ -386,13 +398,15 @@ TEST_F(Dungeons, TheFragmentListHasItsFiveStagesAndSweepsThem) {
   role->itemDict[Tickets()] = Item(Tickets(), 2);
   FightSelectCardView* view = FightSelectCardView::ShowView();
   EXPECT_EQ(view->stages(), (std::vector<int32_t>{11011, 11012, 11013, 11014, 11015}));
-  EXPECT_EQ(view->timesText->text(), FormulaExtension::Numdesc(2) + "/" + std::to_string(SysGlobalController::main().cardBenNum));
+  EXPECT_EQ(view->timesText->text(),
+            FormulaExtension::Numdesc(2) + "/" + std::to_string(SysGlobalController::main().cardBenNum));
   struct Case {
     int32_t stage;
     bool fight, sweep;
     int page;
   };
-  const Case cases[] = {{11011, true, true, 1}, {11013, true, false, 1}, {11014, false, false, 0}, {11015, false, false, 0}};
+  const Case cases[] = {
+      {11011, true, true, 1}, {11013, true, false, 1}, {11014, false, false, 0}, {11015, false, false, 0}};
   for (const Case& c : cases) {
     auto* cell = CellOf<FightSelectCardItem>(view->list, c.stage);
     ASSERT_NE(cell, nullptr);

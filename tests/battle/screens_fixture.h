@@ -24,8 +24,8 @@ class ScreenTest : public BattleTest {
     std::string text;
     ui::Object* target = nullptr;
     ui::PopupDirection direction = ui::PopupDirection::Auto;
-    std::function<void()> confirm;       // confirm popups
-    std::function<void(bool)> advert;    // the advert popup
+    std::function<void()> confirm;     // confirm popups
+    std::function<void(bool)> advert;  // the advert popup
   };
   struct Help {
     std::string text;
