@@ -43,6 +43,7 @@
 #include "platform/ui/ui.h"
 #include "screens/HeroGemHandleView.h"
 #include "view/ETManager.h"
+#include "view/PopupView.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
 #include "view/UIHolder.h"
@@ -81,6 +82,7 @@ void ResetAll() {
   KwintuSDK::ResetForTests();
   Velmik::ResetForTests();
   DRUXSDK::ResetForTests();
+  AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
   HeroGemHandleView::ResetForTests();

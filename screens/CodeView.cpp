@@ -1,0 +1,3 @@
+#include "screens/CodeView.h"
+
+void CodeView::ShowView() {}

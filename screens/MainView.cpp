@@ -1,0 +1,3 @@
+#include "screens/MainView.h"
+
+void MainView::ShowView() {}
