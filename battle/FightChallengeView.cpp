@@ -7,7 +7,6 @@
 #include "battle/FightGemView.h"
 #include "battle/FightLinks.h"
 #include "battle/FightNumberView.h"
-#include "battle/FightPeers.h"
 #include "battle/FightSelectHeroView.h"
 #include "battle/FightSpaceView.h"
 #include "core/ReflectFields.h"
@@ -20,6 +19,7 @@
 #include "screens/HeroView.h"
 #include "view/ConfirmView.h"
 #include "view/ResourceItem.h"
+#include "view/TipConfirmView.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ void FightChallengeView::OnCreate() {
     });
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
-      FightPeers::showHelp(helpBtn, SysGlobalController::main().*info_.help, info_.helpWidth, info_.helpHeight);
+      TipConfirmView::ShowViewGlobal(helpBtn, SysGlobalController::main().*info_.help, info_.helpWidth,
+                                     info_.helpHeight, ui::PopupDirection::Down, ui::Align::Center);
     });
   fightSpaceView = AddComponent<FightSpaceView>(fightCom, true);
   if (fightSpaceView == nullptr) {

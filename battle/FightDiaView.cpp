@@ -11,6 +11,8 @@
 #include "net/RoleController.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
+#include "view/ADConfirmView.h"
+#include "view/SingleConfirmView.h"
 
 TORVESSA_FIELDS(FightDiaView, resetBtn, getBtn, getPoint)
 
@@ -90,10 +92,11 @@ void FightDiaView::OnReset() {
     PopTip("今日重置挑战次数已用完");
     return;
   }
-  FightPeers::RewardByAdvert(roleModel, resetBtn, "观看广告\n重置挑战?", [weak = weak_from_this()](bool makeUp) {
+  auto reset = [weak = weak_from_this()](bool makeUp) {
     if (auto self = weak.lock())
       async::Spawn(static_cast<FightDiaView&>(*self).ResetAttempts(makeUp), "FightDiaView reset");
-  });
+  };
+  ADConfirmView::ClaimReward(resetBtn, "观看广告\n重置挑战?", reset, true);
 }
 
 async::Task<void> FightDiaView::ResetAttempts(bool makeUp) {
@@ -112,7 +115,7 @@ void FightDiaView::OnGet() {
     PopTip("暂无奖励可领取");
     return;
   }
-  FightPeers::showWarn(
+  SingleConfirmView::ShowWarn(
       getBtn, "确定领取\n不再挑战?",
       [weak = weak_from_this()] {
         if (auto self = weak.lock()) async::Spawn(static_cast<FightDiaView&>(*self).GetReward(), "FightDiaView reward");

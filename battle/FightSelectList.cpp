@@ -1,6 +1,5 @@
 #include "battle/FightSelectList.h"
 
-#include "battle/FightPeers.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
@@ -9,6 +8,8 @@
 #include "data/SysResource.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(FightSelectItem, title, colorCtr, quickBtn, fightBtn, roleModel)
 TORVESSA_FIELDS(FightSelectListView, list, timesText, numText, backBtn, helpBtn, roleModel)
@@ -58,7 +59,7 @@ void FightSelectItem::OnSweep() {
     PopTip(StringExtension::Red("扫荡券不足"));
     return;
   }
-  FightPeers::showConfirm(
+  SingleConfirmView::ShowViewCenter(
       quickBtn, "确定扫荡?", [sweep = info_.sweep, stage = number] { async::Spawn(sweep(stage), "dungeon sweep"); },
       ui::PopupDirection::Down);
 }
@@ -75,7 +76,8 @@ void FightSelectListView::OnCreate() {
   UIComponent::OnCreate();
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
-      FightPeers::showHelp(helpBtn, SysGlobalController::main().*info_.help, info_.helpWidth, info_.helpHeight);
+      TipConfirmView::ShowViewGlobal(helpBtn, SysGlobalController::main().*info_.help, info_.helpWidth,
+                                     info_.helpHeight, ui::PopupDirection::Down, ui::Align::Center);
     });
   if (backBtn != nullptr) backBtn->onClick.Add([](ui::InputEvent&) { PopView("Main"); });
   if (list != nullptr) {

@@ -20,6 +20,7 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "view/ADConfirmView.h"
 
 TORVESSA_FIELDS(FightView, idText, nameText, namePoint, nameEditerBtn, handUpCom, numberText, nextBtn, handUpRewardCom,
                 time, getedGold, everyGold, limit, handUpDesc, quickBtn, get2Btn, getBtn, diaBtn, cardBtn, gemBtn,
@@ -165,9 +166,10 @@ void FightView::FreshQuick() {
 }
 
 void FightView::OnDouble() {
-  FightPeers::RewardByAdvert(roleModel, get2Btn, "观看广告\n双倍奖励", [weak = weak_from_this()](bool makeUp) {
+  auto claim = [weak = weak_from_this()](bool makeUp) {
     if (auto self = weak.lock()) async::Spawn(static_cast<FightView&>(*self).Claim(true, makeUp), "FightView claim");
-  });
+  };
+  ADConfirmView::ClaimReward(get2Btn, "观看广告\n双倍奖励", claim, true);
 }
 
 void FightView::OnQuick() {
@@ -180,11 +182,9 @@ void FightView::OnQuick() {
     PopTip("请先上阵炮台挂机");
     return;
   }
-  FightPeers::RewardByAdvert(roleModel, quickBtn, "观看广告\n立即获得\n4小时收益",
-                             [weak = weak_from_this()](bool makeUp) {
-                               if (auto self = weak.lock())
-                                 async::Spawn(static_cast<FightView&>(*self).Quick(makeUp), "FightView quick");
-                             });
+  ADConfirmView::ClaimReward(
+      quickBtn, "观看广告\n立即获得\n4小时收益", [](bool makeUp) { async::Spawn(Quick(makeUp), "FightView quick"); },
+      true);
 }
 
 async::Task<void> FightView::Claim(bool doubled, bool makeUp) {

@@ -191,10 +191,9 @@ TEST_F(Challenge, HelpAndSpeedButtons) {
   role->itemDict[SysResourceController::GetAdScoreSysId()] = Item(SysResourceController::GetAdScoreSysId(), 1);
   for (size_t k = 0; k < std::size(kScreens); ++k) {
     const Screen& s = kScreens[k];
-    helps.clear();
     FightChallengeView* screen = s.show();
     ASSERT_TRUE(Tap(screen->helpBtn)) << s.name;
-    EXPECT_EQ(helps, (std::vector<Help>{expected[k]})) << s.name;
+    EXPECT_EQ(HelpShown(), expected[k]) << s.name;
     ASSERT_TRUE(Tap(screen->speedBtn)) << s.name;
     EXPECT_EQ(screen->fightSpaceView->timeScale, 2) << s.name;
     EXPECT_EQ(screen->speedBtn->title(), "速度2") << s.name;
@@ -333,28 +332,28 @@ TEST_F(Diamond, TheResetUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) {
   FightDiaView* screen = Show();
   ASSERT_TRUE(Tap(screen->resetBtn));
   EXPECT_EQ(tips, (std::vector<std::string>{"今日重置挑战次数已用完"}));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
 
   role->main().diaResetNum = 1;
   Vouchers(2);
   transport->Queue("/Role/resetFightDiaNum", Refused());
   ASSERT_TRUE(Tap(screen->resetBtn));
   Settle();
-  EXPECT_TRUE(popups.empty()) << "vouchers set to be used: never the advert";
+  EXPECT_EQ(Showing<ADConfirmView>(), nullptr) << "vouchers set to be used: never the advert";
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/resetFightDiaNum"}));
   EXPECT_EQ(transport->requests()[0].body, "") << "a call without parameters";
   EXPECT_TRUE(makeUps.empty()) << "a refused voucher claim gets no compensation";
 
   Vouchers(2, false);
   ASSERT_TRUE(Tap(screen->resetBtn));
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0].text, "advert 观看广告\n重置挑战?");
-  EXPECT_EQ(popups[0].target, screen->resetBtn);
-  EXPECT_EQ(popups[0].direction, ui::PopupDirection::Up);
+  ADConfirmView* advert = Showing<ADConfirmView>();
+  ASSERT_NE(advert, nullptr);
+  EXPECT_EQ(advert->tempDesc, "观看广告\n重置挑战?");
+  EXPECT_TRUE(CentredOn(advert, screen->resetBtn));
   Settle();
   EXPECT_EQ(transport->requests().size(), 1u) << "nothing before the advert reports";
   transport->Queue("/Role/resetFightDiaNum", Refused("no"));
-  popups[0].advert(false);
+  ASSERT_TRUE(AdvertReports(false));
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/resetFightDiaNum", "/role/getAdFree", "/Role/resetFightDiaNum"}));
   EXPECT_EQ(makeUps, (std::vector<std::string>{"no"}));
@@ -364,17 +363,19 @@ TEST_F(Diamond, TheRewardNeedsARecordAndAWarningThenPlaysTheSound) {
   FightDiaView* screen = Show();
   ASSERT_TRUE(Tap(screen->getBtn));
   EXPECT_EQ(tips, (std::vector<std::string>{"暂无奖励可领取"}));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<SingleConfirmView>(), nullptr);
 
   role->main().diaDamage = 800;
   role->main().lastDiaTime = TimeExtenstion::GetNowTime(true) - 1;
   ASSERT_TRUE(Tap(screen->getBtn));
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0].text, "warn 确定领取\n不再挑战?");
-  EXPECT_EQ(popups[0].direction, ui::PopupDirection::Up);
+  SingleConfirmView* warning = Showing<SingleConfirmView>();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->view->text(), "确定领取\n不再挑战?");
+  EXPECT_EQ(warning->viewCtr->selectedIndex(), 1) << "the warning page";
+  EXPECT_TRUE(CentredOn(warning, screen->getBtn));
   EXPECT_TRUE(transport->requests().empty());
   transport->Queue("/Role/getFightDia", Ok(Json::array({RoleEntry({{"diaDamage", 0}})})));
-  popups[0].confirm();
+  ASSERT_TRUE(Confirm());
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getFightDia"}));
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "领取"), 1);

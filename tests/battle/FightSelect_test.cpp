@@ -373,16 +373,18 @@ TEST_F(Dungeons, AGemCellFightsWithAttemptsAndSweepsAClearedStageForATicket) {
   EXPECT_EQ(tips,
             (std::vector<std::string>{StringExtension::Red("今日挑战次数已用完"),
                                       StringExtension::Red("今日挑战次数已用完"), StringExtension::Red("扫荡券不足")}));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<SingleConfirmView>(), nullptr);
 
   role->itemDict[Tickets()] = Item(Tickets(), 1);
   ASSERT_TRUE(Tap(cleared->quickBtn));
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0].text, "confirm 确定扫荡?");
-  EXPECT_EQ(popups[0].target, cleared->quickBtn);
-  EXPECT_EQ(popups[0].direction, ui::PopupDirection::Down);
+  SingleConfirmView* confirm = Showing<SingleConfirmView>();
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->view->text(), "确定扫荡?");
+  EXPECT_EQ(confirm->viewCtr->selectedIndex(), 0);
+  EXPECT_TRUE(CentredOn(confirm, cleared->quickBtn));
+  EXPECT_TRUE(transport->requests().empty());
   transport->Queue("/Role/quickFightGem", Ok(Json::array({RoleEntry({{"gemBenNum", 2}})})));
-  popups[0].confirm();
+  ASSERT_TRUE(Confirm());
   Settle();
   EXPECT_EQ(Body("/Role/quickFightGem"), Json({{"number", 11202}}));
   EXPECT_EQ(view->timesText->text(), FormulaExtension::Numdesc(2) + "/5");
@@ -422,8 +424,7 @@ TEST_F(Dungeons, TheFragmentListHasItsFiveStagesAndSweepsThem) {
 
   auto* cell = CellOf<FightSelectCardItem>(view->list, 11012);
   ASSERT_TRUE(Tap(cell->quickBtn));
-  ASSERT_EQ(popups.size(), 1u);
-  popups[0].confirm();
+  ASSERT_TRUE(Confirm());
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/quickFightCard"}));
   EXPECT_EQ(Body("/Role/quickFightCard"), Json({{"number", 11012}}));
@@ -447,9 +448,10 @@ TEST_F(Dungeons, TheHelpTextsAndBackButtons) {
   const SysGlobal& g = SysGlobalController::main();
   FightSelectGemView* gem = FightSelectGemView::ShowView();
   ASSERT_TRUE(Tap(gem->helpBtn));
+  EXPECT_EQ(HelpShown(), (Help{g.gemDesc, 700, 400}));
   FightSelectCardView* card = FightSelectCardView::ShowView();
   ASSERT_TRUE(Tap(card->helpBtn));
-  EXPECT_EQ(helps, (std::vector<Help>{{g.gemDesc, 700, 400}, {g.cardDesc, 670, 280}}));
+  EXPECT_EQ(HelpShown(), (Help{g.cardDesc, 670, 280}));
   ASSERT_TRUE(Tap(card->backBtn));
   EXPECT_EQ(Top(), gem);
   ASSERT_TRUE(Tap(gem->backBtn));

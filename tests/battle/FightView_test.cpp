@@ -205,7 +205,7 @@ TEST_F(IdlePage, ThePlainClaimSendsNoAdvertFlagAndRefreshesTheIncome) {
   ASSERT_TRUE(Tap(page->getBtn));
   Settle();
   EXPECT_TRUE(makeUps.empty());
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
 }
 
 TEST_F(IdlePage, TheDoubleClaimUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) {
@@ -215,21 +215,20 @@ TEST_F(IdlePage, TheDoubleClaimUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) 
   transport->Queue("/Role/getHandUp", Refused("a"));
   ASSERT_TRUE(Tap(page->get2Btn));
   Settle();
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getHandUp"}));
   EXPECT_EQ(Body("/Role/getHandUp"), Json({{"ad", true}}));
   EXPECT_TRUE(makeUps.empty()) << "no compensation without an advert";
 
   for (auto [count, use] : {std::pair{0, true}, std::pair{3, false}}) {
     Vouchers(count, use);
-    popups.clear();
     transport->Queue("/Role/getHandUp", Refused("b"));
     ASSERT_TRUE(Tap(page->get2Btn));
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].text, "advert 观看广告\n双倍奖励");
-    EXPECT_EQ(popups[0].target, page->get2Btn);
-    EXPECT_EQ(popups[0].direction, ui::PopupDirection::Up);
-    popups[0].advert(true);
+    ADConfirmView* advert = Showing<ADConfirmView>();
+    ASSERT_NE(advert, nullptr);
+    EXPECT_EQ(advert->tempDesc, "观看广告\n双倍奖励");
+    EXPECT_TRUE(CentredOn(advert, page->get2Btn));
+    ASSERT_TRUE(AdvertReports(true));
     Settle();
   }
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getHandUp", "/role/getAdFree", "/Role/getHandUp",
@@ -247,7 +246,7 @@ TEST_F(IdlePage, TheQuickRewardNeedsAttemptsAndATurretThenAVoucherOrTheAdvert) {
   role->main().squad = {0, 0, 0, 0, 0};
   ASSERT_TRUE(Tap(page->quickBtn));
   EXPECT_EQ(tips, (std::vector<std::string>{"快速挂机次数已用完", "请先上阵炮台挂机"}));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
 
   role->main().squad = {0, 0, 1, 0, 0};
   Vouchers(1);
@@ -260,11 +259,12 @@ TEST_F(IdlePage, TheQuickRewardNeedsAttemptsAndATurretThenAVoucherOrTheAdvert) {
 
   Vouchers(0);
   ASSERT_TRUE(Tap(page->quickBtn));
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0].text, "advert 观看广告\n立即获得\n4小时收益");
-  EXPECT_EQ(popups[0].target, page->quickBtn);
+  ADConfirmView* advert = Showing<ADConfirmView>();
+  ASSERT_NE(advert, nullptr);
+  EXPECT_EQ(advert->tempDesc, "观看广告\n立即获得\n4小时收益");
+  EXPECT_TRUE(CentredOn(advert, page->quickBtn));
   transport->Queue("/Role/getQuickHandUp", Refused("c"));
-  popups[0].advert(false);
+  ASSERT_TRUE(AdvertReports(false));
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getQuickHandUp", "/role/getAdFree", "/Role/getQuickHandUp"}));
   EXPECT_EQ(makeUps, (std::vector<std::string>{"c"}));

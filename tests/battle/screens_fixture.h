@@ -1,12 +1,13 @@
 #pragma once
 // Tests of the battle screens: a logged-in player over the shipped tables and "Main" package,
-// the screens' peer views recorded (help texts, confirm and advert popups, compensation
-// screen, rename dialog), tips and sound effects recorded, and server answers
-// through the scripted transport.
+// the anchored popups they open read back, the compensation screen, the rename dialog, tips and
+// sound effects recorded, and server answers through the scripted transport.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/FightPeers.h"
@@ -15,18 +16,14 @@
 #include "net/Result.h"
 #include "platform/web/transport.h"
 #include "tests/battle/battle_fixture.h"
+#include "view/ADConfirmView.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
 
 namespace battletest {
 
 class ScreenTest : public BattleTest {
  protected:
-  struct Popup {
-    std::string text;
-    ui::Object* target = nullptr;
-    ui::PopupDirection direction = ui::PopupDirection::Auto;
-    std::function<void()> confirm;     // confirm popups
-    std::function<void(bool)> advert;  // the advert popup
-  };
   struct Help {
     std::string text;
     float w, h;
@@ -41,23 +38,40 @@ class ScreenTest : public BattleTest {
       sounds.push_back(name);
       return std::make_shared<engine::AudioClip>(name, 1.0f);
     });
-    FightPeers::showHelp = [this](ui::Object*, const std::string& text, float w, float h) {
-      helps.push_back({text, w, h});
-    };
-    auto confirm = [this](const char* kind) {
-      return [this, kind](ui::Object* target, const std::string& text, std::function<void()> ok,
-                          ui::PopupDirection direction) {
-        popups.push_back({std::string(kind) + " " + text, target, direction, std::move(ok), nullptr});
-      };
-    };
-    FightPeers::showConfirm = confirm("confirm");
-    FightPeers::showWarn = confirm("warn");
-    FightPeers::showAdvert = [this](ui::Object* target, const std::string& text, std::function<void(bool)> done,
-                                    ui::PopupDirection direction) {
-      popups.push_back({"advert " + text, target, direction, nullptr, std::move(done)});
-    };
     FightPeers::showMakeUp = [this](const Result& result) { makeUps.push_back(result.message); };
     FightPeers::showChangeName = [this] { ++renames; };
+  }
+
+  // The anchored popup of that kind while it shows, else null.
+  template <class T>
+  static T* Showing() {
+    T* popup = T::classView.get();
+    return popup != nullptr && ui::Root::inst().IsPopupShowing(*popup->view) ? popup : nullptr;
+  }
+  // The help popup's text and size while it shows.
+  static std::optional<Help> HelpShown() {
+    auto* popup = Showing<TipConfirmView>();
+    if (popup == nullptr) return std::nullopt;
+    return Help{popup->title->text(), popup->view->width(), popup->view->height()};
+  }
+  // The popup is centred on the target (in root coordinates).
+  static bool CentredOn(const UIComponent* popup, const ui::Object* target) {
+    return popup != nullptr &&
+           std::abs(UIManager::GetLocalToRoot(popup->view).x - UIManager::GetLocalToRoot(target).x) < 1;
+  }
+  // Taps the one-button popup; its action runs 0.09 s later.
+  static bool Confirm() {
+    auto* popup = Showing<SingleConfirmView>();
+    if (popup == nullptr || !Tap(popup->view)) return false;
+    Frames(10, 0.02f);
+    return true;
+  }
+  // The advert popup reports its result.
+  static bool AdvertReports(bool ok) {
+    auto report = std::exchange(ADConfirmView::callback, nullptr);
+    if (!report) return false;
+    report(ok);
+    return true;
   }
 
   // An answer of the game server with these change entries.
@@ -103,8 +117,6 @@ class ScreenTest : public BattleTest {
 
   std::vector<std::string> tips;
   std::vector<std::string> sounds;
-  std::vector<Help> helps;
-  std::vector<Popup> popups;
   std::vector<std::string> makeUps;
   int renames = 0;
 };
