@@ -19,8 +19,10 @@
 #include "data/SysGlobal.h"
 #include "data/SysResource.h"
 #include "platform/engine/prefs.h"
+#include "screens/HeroItem.h"
 #include "tests/battle/screens_fixture.h"
 #include "view/ConfirmView.h"
+#include "view/ResourceItem.h"
 
 namespace battletest {
 namespace {
@@ -205,8 +207,8 @@ TEST_F(Challenge, HelpAndSpeedButtons) {
   EXPECT_EQ(engine::Prefs::GetInt("游戏速度关卡", 0), 2);
 }
 
-TEST_F(Challenge, TheScreensGiveTheBattleItsPickerAndStages) {
-  FightGemView::ShowView(kGemStage);
+TEST_F(Challenge, TheScreensGiveTheBattleItsPickerStagesCardsRewardCellsAndAnnouncements) {
+  FightGemView* gem = FightGemView::ShowView(kGemStage);
   ASSERT_TRUE(FightLinks::gemNumber && FightLinks::cardNumber && FightLinks::showSelectHero &&
               FightLinks::resetCardPreview);
   EXPECT_EQ(FightLinks::gemNumber(), kGemStage);
@@ -216,6 +218,29 @@ TEST_F(Challenge, TheScreensGiveTheBattleItsPickerAndStages) {
   EXPECT_NE(dynamic_cast<FightSelectHeroView*>(Top()), nullptr);
   EXPECT_EQ(FightSelectHeroView::selectType, SelectType::宝石本);
   EXPECT_EQ(FightSelectHeroView::index, 3);
+
+  // The turret card and the reward cell of the slot popup and the result screen.
+  ASSERT_TRUE(FightLinks::showHeroCard && FightLinks::showResource && FightLinks::heroesChange);
+  auto card = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Main", "HeroItem"));
+  ASSERT_TRUE(card);
+  FightLinks::showHeroCard(*gem, card.get(), *role->GetHero(2));
+  auto* item = UIManager::AddComponent<HeroItem>(card.get());
+  EXPECT_EQ(item->info.id, 2);
+  EXPECT_FALSE(item->upLvBtn->visible());
+  auto cell = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Common", "组件-资源"));
+  ASSERT_TRUE(cell);
+  FightLinks::showResource(*gem, cell.get(), 2, 30);
+  auto* resource = UIManager::AddComponent<ResourceItem>(cell.get());
+  EXPECT_EQ(resource->_sysId, 2);
+  EXPECT_EQ(resource->_num, 30);
+
+  // The turrets won in a battle (the battle hands over the change's data) are announced.
+  FightLinks::heroesChange(nullptr);
+  EXPECT_FALSE(UIManager::IsShowing("NewHero"));
+  const Json won = Json::array({{{"id", 2}, {"sysId", kKind}}});
+  FightLinks::heroesChange(&won);
+  EXPECT_TRUE(UIManager::IsShowing("NewHero"));
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SSR"), 1);
 }
 
 TEST_F(Challenge, TheFragmentPreviewIsMadeOnEachPushAndAfterAResultButNotAfterThePicker) {
