@@ -1,7 +1,7 @@
 #include "battle/FightView.h"
 
-#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 
 #include "battle/FightChallengeView.h"
