@@ -33,6 +33,7 @@
 #include "platform/engine/text.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
 #include "view/UIManager.h"
 
@@ -72,6 +73,7 @@ void ResetAll() {
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
+  ScreenLinks::Reset();
 }
 
 void EngineTest::SetUp() {

@@ -1,0 +1,22 @@
+#include "screens/ScreenLinks.h"
+
+#include "platform/engine/log.h"
+
+void ScreenLinks::Missing(const char* what) { engine::Log::Warning(std::string(what) + " is not available"); }
+
+void ScreenLinks::Reset() {
+  luckyDraw = nullptr;
+  hero = nullptr;
+  fight = nullptr;
+  gem = nullptr;
+  activity = nullptr;
+  noticeList = nullptr;
+  achi = nullptr;
+  email = nullptr;
+  rank = nullptr;
+  setting = nullptr;
+  vipDesc = nullptr;
+  tipConfirmGlobal = nullptr;
+  adConfirm = nullptr;
+  adConfirmCenter = nullptr;
+}
