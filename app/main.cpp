@@ -17,6 +17,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
+#include "platform/java/java.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
+  java::Device::UseDefaultAndroid();
   bool quit = false;
   engine::Application::OnQuit([&] { quit = true; });
 

@@ -1,6 +1,7 @@
 #include "data/ADModel.h"
 
 #include "account/AdSdkManager.h"
+#include "account/SdkManager.h"
 #include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 
@@ -20,5 +21,5 @@ void ADModel::RemoveListeners() {
 
 void ADModel::OnAdChange(const reflect::Json& data) {
   AutoOverried(&main, data);
-  AdSdkManager::SetAdNum(main.csj, main.yhl);
+  SdkManager::Instance()->adSdk().SetAdNum(main.csj, main.yhl);
 }

@@ -5,6 +5,7 @@
 #include "core/ReflectFields.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "view/UIAnimation.h"
 
 TORVESSA_FIELDS(UIComponent, _viewGButton, _closeGButton)
 
@@ -126,4 +127,15 @@ void UIComponent::DoViewScale(bool lockEvent) {
       .OnComplete([lockEvent] {
         if (lockEvent) ui::Root::inst().SetTouchable(true);
       });
+}
+
+void UIComponent::OnGetAni(int num, const std::string& name, engine::Color color) {
+  if (view == nullptr) return;
+  engine::Vector2 p = view->LocalToRoot({0, 0});
+  UIAnimation* label = UIAnimation::Get(ComName::Lab_Get);
+  if (label == nullptr) return;
+  label->SetXY({p.x + (view->width() - 200) / 2, p.y})
+      ->SetNum("+" + std::to_string(num), color)
+      ->SetName(name, color)
+      ->PlayAni("t0");
 }

@@ -116,6 +116,8 @@ class UIComponent : public BaseComponent {
   engine::Vector2 GetLocalToRoot() const;
   // Pops the view in from scale 0; lockEvent keeps the UI untouchable meanwhile.
   void DoViewScale(bool lockEvent);
+  // A floating "+num name" label over the top of the view, in the colour.
+  void OnGetAni(int num, const std::string& name, engine::Color color);
 };
 
 // The templates above need the view manager.

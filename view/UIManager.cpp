@@ -15,6 +15,8 @@
 #include "platform/ui/ui.h"
 #include "view/LoadingView.h"
 #include "view/TipView.h"
+#include "view/UIAnimation.h"
+#include "view/UIHolder.h"
 #include "view/UpdateAppView.h"
 
 namespace {
@@ -96,7 +98,7 @@ void UIManager::Init() {
   LoadResource(PkgName::Common, true, false);
 
   s.touchListener = uiRoot.onTouchBegin.Add([](ui::InputEvent& event) {
-    if (S().touchCallback) S().touchCallback(event.position);
+    if (S().touchCallback) S().touchCallback(event.screenPosition);
   });
 
   if (auto* version = GetGComponent<ui::Component>(&uiRoot, PkgName::Common, "Version")) {
@@ -335,6 +337,8 @@ void UIManager::ResetAllViewMakeFullScreen() {
 }
 
 void UIManager::Dispose() {
+  UIAnimation::KillAll();
+  UIHolder::Dispose();
   State& s = S();
   ui::Root& root = ui::Root::inst();
   root.onTouchBegin.Remove(s.touchListener);

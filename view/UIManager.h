@@ -48,6 +48,7 @@ class UIManager {
   // "Common", the touch hook, the version label and the click sound on every button.
   static void Init();
   static void OnPopTip(std::function<void(const std::string&)> callback);
+  // Told the screen position of every touch that begins on the UI root.
   static void OnTouch(std::function<void(engine::Vector2)> callback);
   static void PopTip(const std::string& text);
 

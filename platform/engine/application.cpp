@@ -1,5 +1,7 @@
 #include "platform/engine/application.h"
 
+#include <fstream>
+
 namespace engine {
 namespace {
 struct State {
@@ -42,6 +44,15 @@ void Application::OnQuit(std::function<void()> handler) { S().onQuit = std::move
 
 std::string Application::clipboard() { return S().clipboard; }
 void Application::SetClipboard(std::string text) { S().clipboard = std::move(text); }
+
+const std::string& Application::deviceUniqueIdentifier() {
+  static const std::string id = [] {
+    std::string text;
+    std::ifstream("/etc/machine-id") >> text;
+    return text.empty() ? std::string("unknown-device") : text;
+  }();
+  return id;
+}
 
 Reachability Application::internetReachability() { return S().reach; }
 void Application::SetReachability(Reachability r) { S().reach = r; }

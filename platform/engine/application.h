@@ -28,6 +28,9 @@ class Application {
   static std::string clipboard();
   static void SetClipboard(std::string text);
 
+  // A stable identifier of this machine (its machine id), or "unknown-device".
+  static const std::string& deviceUniqueIdentifier();
+
   static Reachability internetReachability();
   static void SetReachability(Reachability r);
 

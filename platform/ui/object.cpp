@@ -224,6 +224,9 @@ void Object::Dispose() {
   disposed_ = true;
   OnDispose();
   onClick.Clear();
+  onTouchBegin.Clear();
+  onTouchMove.Clear();
+  onTouchEnd.Clear();
   data.reset();
   DestroySceneObject();
 }

@@ -32,6 +32,7 @@ struct InputEvent {
   engine::Vector2 position;        // root coordinates
   engine::Vector2 screenPosition;  // device pixels
   class Object* target = nullptr;  // the object the touch landed on
+  int touchId = 0;                 // the finger
 };
 
 class Object : public std::enable_shared_from_this<Object> {
@@ -101,6 +102,11 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual void SetIcon(std::string) {}
 
   Event<InputEvent&> onClick;
+  // A touch that lands on the object or a child begins here and goes on up to the root; its
+  // moves and its end reach the same objects (those it began on).
+  Event<InputEvent&> onTouchBegin;
+  Event<InputEvent&> onTouchMove;
+  Event<InputEvent&> onTouchEnd;
   // Whether a click that lands here or on a child stops here.
   virtual bool clickable() const { return !onClick.empty(); }
   // Whether the object's own area takes touches (containers pass them through by default).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/list.h"
 
@@ -46,9 +47,9 @@ void Root::ResetInstance() {
 }
 
 void Root::OnDispose() {
-  onTouchBegin.Clear();
   onSizeChanged.Clear();
   popups_.clear();
+  fingers_.clear();
   Component::OnDispose();
 }
 
@@ -184,14 +185,56 @@ Object::Ptr Root::HitTest(engine::Vector2 rootPoint) const {
   return nullptr;
 }
 
+std::vector<std::weak_ptr<Object>> Root::Begin(int touchId, engine::Vector2 point, Object* landed) {
+  lastTouch_ = point;
+  std::vector<std::weak_ptr<Object>> chain;
+  for (Object* o = landed; o && o != this; o = o->parent()) chain.push_back(o->self());
+  chain.push_back(self());
+  InputEvent ev{point, RootToScreen(point), landed, touchId};
+  Send(&Object::onTouchBegin, chain, ev);
+  ClosePopupsOutside(landed);
+  return chain;
+}
+
+void Root::Send(Event<InputEvent&> Object::*event, const std::vector<std::weak_ptr<Object>>& chain, InputEvent& ev) {
+  for (const auto& weak : chain)
+    if (auto o = weak.lock(); o && !o->disposed()) ((*o).*event).Call(ev);
+}
+
 void Root::Touch(engine::Vector2 rootPoint) {
   if (!touchable()) return;
   Ptr landed = HitTest(rootPoint);
-  lastTouch_ = rootPoint;
-  InputEvent ev{rootPoint, RootToScreen(rootPoint), landed.get()};
-  onTouchBegin.Call(ev);
-  ClosePopupsOutside(landed.get());
+  auto chain = Begin(0, rootPoint, landed.get());
+  InputEvent ev{rootPoint, RootToScreen(rootPoint), landed.get(), 0};
+  Send(&Object::onTouchEnd, chain, ev);
 }
+
+std::vector<Root::Finger>::iterator Root::FindFinger(int touchId) {
+  return std::find_if(fingers_.begin(), fingers_.end(), [touchId](const Finger& f) { return f.id == touchId; });
+}
+
+void Root::TouchBegin(int touchId, engine::Vector2 rootPoint) {
+  if (!touchable() || FindFinger(touchId) != fingers_.end()) return;
+  if (!fingers_.empty() && !engine::Engine::settings().multiTouchEnabled) return;
+  Ptr landed = HitTest(rootPoint);
+  fingers_.push_back({touchId, {}});
+  auto chain = Begin(touchId, rootPoint, landed.get());
+  if (auto it = FindFinger(touchId); it != fingers_.end()) it->chain = std::move(chain);
+}
+
+void Root::Follow(Event<InputEvent&> Object::*event, int touchId, engine::Vector2 point, bool end) {
+  auto it = FindFinger(touchId);
+  if (it == fingers_.end()) return;
+  auto chain = it->chain;
+  if (end) fingers_.erase(it);
+  Object* target = chain.empty() ? nullptr : chain.front().lock().get();
+  InputEvent ev{point, RootToScreen(point), target == this ? nullptr : target, touchId};
+  Send(event, chain, ev);
+}
+
+void Root::TouchMove(int touchId, engine::Vector2 rootPoint) { Follow(&Object::onTouchMove, touchId, rootPoint, false); }
+
+void Root::TouchEnd(int touchId, engine::Vector2 rootPoint) { Follow(&Object::onTouchEnd, touchId, rootPoint, true); }
 
 bool Root::Click(engine::Vector2 rootPoint) {
   if (!touchable()) return false;
@@ -204,10 +247,9 @@ bool Root::Click(Object& target) {
   if (!CanReach(target)) return false;
   Ptr keep = target.self();
   engine::Vector2 point = target.LocalToRoot(target.size() / 2);
-  lastTouch_ = point;
-  InputEvent ev{point, RootToScreen(point), &target};
-  onTouchBegin.Call(ev);
-  ClosePopupsOutside(&target);
+  auto chain = Begin(0, point, &target);
+  InputEvent ev{point, RootToScreen(point), &target, 0};
+  Send(&Object::onTouchEnd, chain, ev);
   return CanReach(target) && Deliver(target, point);
 }
 

@@ -35,7 +35,7 @@ class Root : public Component {
   engine::Vector2 ScreenToRoot(engine::Vector2 screen) const;
   engine::Vector2 RootToScreen(engine::Vector2 rootPoint) const;
 
-  Event<InputEvent&> onTouchBegin;
+  // onTouchBegin (of every touch), onTouchMove and onTouchEnd come from Object.
   Event<Root&> onSizeChanged;
 
   // Shows an object as a popup of the root beside the target (below, above, or below when
@@ -48,8 +48,14 @@ class Root : public Component {
 
   // The topmost touchable object at a root point, or nullptr.
   Ptr HitTest(engine::Vector2 rootPoint) const;
-  // A touch that begins at a point: onTouchBegin, then popups outside it close.
+  // A tap at a point: the touch begins (onTouchBegin from the object it lands on up to the
+  // root, then popups outside it close) and ends there.
   void Touch(engine::Vector2 rootPoint);
+  // One finger's touch. A move or an end reaches the objects the touch began on; an unknown
+  // finger is ignored, as is a second finger while multi-touch is off (engine settings).
+  void TouchBegin(int touchId, engine::Vector2 rootPoint);
+  void TouchMove(int touchId, engine::Vector2 rootPoint);
+  void TouchEnd(int touchId, engine::Vector2 rootPoint);
   // A tap at a point: the touch, then a click on what it landed on. True when a click was
   // delivered.
   bool Click(engine::Vector2 rootPoint);
@@ -68,6 +74,16 @@ class Root : public Component {
   void ClosePopupsOutside(const Object* touched);
   void ClosePopupsFrom(size_t index);
   bool Deliver(Object& landed, engine::Vector2 point);
+  struct Finger {
+    int id;
+    std::vector<std::weak_ptr<Object>> chain;  // from the object touched up to the root
+  };
+  // Begins a touch on the object (nullptr: the root alone); returns the chain it reached.
+  std::vector<std::weak_ptr<Object>> Begin(int touchId, engine::Vector2 point, Object* landed);
+  static void Send(Event<InputEvent&> Object::*event, const std::vector<std::weak_ptr<Object>>& chain,
+                   InputEvent& ev);
+  std::vector<Finger>::iterator FindFinger(int touchId);
+  void Follow(Event<InputEvent&> Object::*event, int touchId, engine::Vector2 point, bool end);
 
   engine::Vector2 screen_{1080, 2160};
   engine::Vector2 design_{1080, 2160};
@@ -75,6 +91,7 @@ class Root : public Component {
   float scale_ = 1;
   engine::Vector2 lastTouch_;
   std::vector<std::weak_ptr<Object>> popups_;  // oldest first
+  std::vector<Finger> fingers_;                // touches down, oldest first
 };
 
 }  // namespace ui

@@ -173,7 +173,9 @@ TEST_F(EmailModelTest, RegistrationEmptiesTheMailboxAndListensOnce) {
   GameModel::Init();
   EXPECT_TRUE(m->emailDict.empty());
   EXPECT_EQ(m->main().sendNum, 0);
-  for (int e = 701; e <= 706; ++e) EXPECT_EQ(EventCenter::ListenerCount(static_cast<GameEvent>(e)), 1u) << e;
+  // 701 to 705 are also heard by the badge model.
+  for (int e = 701; e <= 706; ++e)
+    EXPECT_EQ(EventCenter::ListenerCount(static_cast<GameEvent>(e)), e == 706 ? 1u : 2u) << e;
   Change(GameEvent::emailAddChange, R"({"id": "a"})");
   EXPECT_EQ(m->emailDict.size(), 1u);
 }

@@ -10,6 +10,7 @@
 #include "core/AppHotfix.h"
 #include "core/TimerManager.h"
 #include "data/EmailModel.h"
+#include "data/RedPointModel.h"
 #include "data/SysGlobal.h"
 #include "data/UserModel.h"
 #include "net/RoleController.h"
@@ -170,7 +171,8 @@ TEST_F(RoleModelTest, PendingItemAnnouncementsAreCancelledByTheNextRegistration)
   GameModel::Init();  // logging out
   Frames(10, 0.1f);
   EXPECT_EQ(itemEvents, Strings{"1:1"});
-  EXPECT_TRUE(TimerManager::usingTimers().empty());
+  ASSERT_EQ(TimerManager::usingTimers().size(), 1u) << "only the badge model's polling";
+  EXPECT_EQ(TimerManager::usingTimers().front(), GameModel::Get<RedPointModel>()->timerClock.get());
 }
 
 TEST_F(RoleModelTest, TheTokenIsKeptHereAndByThePipelineUntilTheNextRegistration) {
@@ -195,9 +197,11 @@ TEST_F(RoleModelTest, TheTokenIsKeptHereAndByThePipelineUntilTheNextRegistration
 
 TEST_F(RoleModelTest, RegisteringTwiceSubscribesEveryListenerOnceAndInstallsTheHooks) {
   GameModel::Init();
-  for (GameEvent e : {GameEvent::tokenChange, GameEvent::roleChange, GameEvent::itemsChange, GameEvent::heroesChange,
-                      GameEvent::heroChange, GameEvent::luckyDrawChange, GameEvent::achiDone}) {
-    EXPECT_EQ(EventCenter::ListenerCount(e), 1u) << GameEventName(e);
+  EXPECT_EQ(EventCenter::ListenerCount(GameEvent::tokenChange), 1u);
+  // The badge model hears the others as well.
+  for (GameEvent e : {GameEvent::roleChange, GameEvent::itemsChange, GameEvent::heroesChange, GameEvent::heroChange,
+                      GameEvent::luckyDrawChange, GameEvent::achiDone}) {
+    EXPECT_EQ(EventCenter::ListenerCount(e), 2u) << GameEventName(e);
   }
   EXPECT_EQ(EventCenter::ListenerCount(GameEvent::errorEvent), 2u) << "the fixture's and the model's";
   const Request request(std::string(testsupport::kGame) + "/x");

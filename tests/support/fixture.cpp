@@ -4,6 +4,9 @@
 #include <random>
 
 #include "account/AdSdkManager.h"
+#include "account/DRUXSDK.h"
+#include "account/KwintuSDK.h"
+#include "account/Velmik.h"
 #include "battle/CheckData.h"
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightLinks.h"
@@ -12,6 +15,7 @@
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
 #include "core/AudioManager.h"
+#include "core/CaptureManager.h"
 #include "core/DBManager.h"
 #include "core/EventCenter.h"
 #include "core/GameModel.h"
@@ -31,10 +35,15 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
+#include "platform/java/java.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroGemHandleView.h"
 #include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
+#include "view/RedPointView.h"
+#include "view/UIAnimation.h"
+#include "view/UIHolder.h"
 #include "view/UIManager.h"
 
 namespace testsupport {
@@ -48,6 +57,7 @@ void ResetAll() {
   engine::KeyStore::UseMemory();
   engine::Clock::SetFixed(kFixedUtcMs, kUtcPlus8Ms);
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
+  java::Device::Reset();
   // Game managers: one line each.
   EventCenter::Reset();
   ETManager::ResetForTests();
@@ -66,13 +76,20 @@ void ResetAll() {
   Loader::Reset();
   PoolerManager::Reset();
   DBManager::Reset();
-  AdSdkManager::ResetForTests();
+  KwintuSDK::ResetForTests();
+  Velmik::ResetForTests();
+  DRUXSDK::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
+  HeroGemHandleView::ResetForTests();
   FightLinks::Reset();
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
+  RedPointView::ResetForTests();
+  UIAnimation::ResetForTests();
+  UIHolder::ResetForTests();
+  CaptureManager::ResetForTests();
   ScreenLinks::Reset();
 }
 

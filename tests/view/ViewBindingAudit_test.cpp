@@ -16,10 +16,25 @@
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/view/view_test_util.h"
+#include "screens/ChangeHeroNameView.h"
+#include "screens/GemItem.h"
+#include "screens/GemView.h"
+#include "screens/HeroGemHandleView.h"
+#include "screens/HeroGemInsetView.h"
+#include "screens/HeroGemItem.h"
+#include "screens/HeroItem.h"
+#include "screens/HeroView.h"
+#include "screens/LuckyDrawResultAutoView.h"
+#include "screens/LuckyDrawResultItem.h"
+#include "screens/LuckyDrawResultView.h"
+#include "screens/LuckyDrawView.h"
+#include "screens/NewHeroView.h"
 #include "view/ConfirmView.h"
 #include "view/LoadingView.h"
+#include "view/ResourceItem.h"
 #include "view/TipView.h"
 #include "view/TipWindow.h"
+#include "view/UIAnimation.h"
 #include "view/UpdateAppView.h"
 
 namespace {
@@ -46,6 +61,19 @@ const ViewBinding kViews[] = {
     {"TipView", "Common", "标签-弹出提示", &Make<TipView>},
     {"LoadingView", "Common", "组件-加载界面", &Make<LoadingView>},
     {"UpdateAppView", "Common", "组件-更新界面", &Make<UpdateAppView>},
+    {"LuckyDrawView", "Main", "LuckyDraw", &Make<LuckyDrawView>, {"goldCom", "diaCom"}},
+    {"LuckyDrawResultView", "Main", "LuckyDrawResult", &Make<LuckyDrawResultView>},
+    {"LuckyDrawResultAutoView", "Main", "LuckyDrawResultAuto", &Make<LuckyDrawResultAutoView>},
+    {"LuckyDrawResultItem", "Main", "LuckyDrawResultItem", &Make<LuckyDrawResultItem>},
+    {"HeroView", "Main", "Hero", &Make<HeroView>},
+    {"HeroItem", "Main", "HeroItem", &Make<HeroItem>},
+    {"NewHeroView", "Main", "NewHero", &Make<NewHeroView>},
+    {"ChangeHeroNameView", "Main", "ChangeHeroName", &Make<ChangeHeroNameView>},
+    {"GemView", "Main", "Gem", &Make<GemView>, {"gemUpCom", "gemBackCom"}},
+    {"GemItem", "Main", "GemItem", &Make<GemItem>},
+    {"HeroGemItem", "Main", "HeroGemItem", &Make<HeroGemItem>},
+    {"HeroGemHandleView", "Common", "组件-宝石操作", &Make<HeroGemHandleView>},
+    {"HeroGemInsetView", "Main", "HeroGemInset", &Make<HeroGemInsetView>},
     {"FightSpaceView", "Main", "组件-战斗区域", &Make<FightSpaceView>},
     {"FightSpaceView", "Main", "组件-战斗区域-钻石", &Make<FightSpaceView>},
     // The idle page's field shows no wave or time: the screens hand the texts in where they are.
@@ -62,6 +90,8 @@ const ViewBinding kViews[] = {
     {"FightBulletView", "Main", "组件-子弹-32", &Make<FightBulletView>},
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
+    {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
