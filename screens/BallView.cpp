@@ -13,6 +13,7 @@
 #include "platform/ui/ui.h"
 #include "screens/MakeUpView.h"
 #include "screens/ScreenLinks.h"
+#include "view/ResourceItem.h"
 
 TORVESSA_FIELDS(BallView, getBtn, get10Btn, backBtn, times, resultCom, roleModel)
 
@@ -35,6 +36,7 @@ BallView* BallView::ShowView() { return UIManager::ShowView<BallView>("Main", "B
 
 void BallView::OnCreate() {
   UIComponent::OnCreate();
+  resourceItem = AddComponent<ResourceItem>(resultCom, false);
   if (backBtn != nullptr) backBtn->onClick.Add([this](ui::InputEvent&) { Close(); });
   if (getBtn != nullptr)
     getBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetReward(false, false), "BallView.GetReward"); });
@@ -44,6 +46,8 @@ void BallView::OnCreate() {
 void BallView::OnActivate() {
   UIComponent::OnActivate();
   if (roleModel == nullptr) return;
+  const SysBalloon* balloon = Balloon(roleModel);
+  if (balloon != nullptr && resourceItem != nullptr) resourceItem->SetInfo(balloon->rewards[0], balloon->rewards[1])->Fresh();
   if (times != nullptr) times->SetText("今日还可领取次数:" + std::to_string(roleModel->main().balloonNum));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/async/task.h"
 #include "view/UIComponent.h"
 
+class ResourceItem;
 class RoleModel;
 
 namespace ui {
@@ -24,6 +25,7 @@ class BallView : public UIComponent {
   ui::Button* backBtn = nullptr;
   ui::TextField* times = nullptr;
   ui::Component* resultCom = nullptr;
+  ResourceItem* resourceItem = nullptr;  // on resultCom
   RoleModel* roleModel = nullptr;
 
  private:

@@ -21,6 +21,7 @@
 #include "screens/BallView.h"
 #include "screens/MakeUpView.h"
 #include "screens/MenuView.h"
+#include "screens/Popups.h"
 #include "screens/ScreenLinks.h"
 
 TORVESSA_FIELDS(MainView, freeAdBtn, goldBtn, diaBtn, ballBtn, vipBtn, t0, t1, roleModel)
@@ -240,8 +241,7 @@ void MainView::OnFreeAdClick() {
   if (roleModel == nullptr) return;
   const int32_t vouchers = roleModel->GetItemNum(SysResourceController::GetAdFreeSysId());
   const std::string text = "免广告\n可免去观看视频广告\n剩余" + StringExtension::Green(std::to_string(vouchers)) + "次";
-  ScreenLinks::Call(ScreenLinks::tipConfirmGlobal, "TipConfirmView", freeAdBtn, text, 400.0f, 200.0f,
-                    ui::PopupDirection::Down, ui::Align::Center);
+  Popups::ShowTipGlobal(freeAdBtn, text, 400, 200, ui::PopupDirection::Down, ui::Align::Center);
 }
 
 // ---- diamond advert ----

@@ -4,9 +4,14 @@
 
 #include "core/ReflectFields.h"
 #include "data/RoleModel.h"
+#include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/GemView.h"
+#include "screens/HeroView.h"
+#include "screens/LuckyDrawView.h"
 #include "screens/MainView.h"
 #include "screens/ScreenLinks.h"
+#include "view/RedPointView.h"
 
 TORVESSA_FIELDS(MenuView, cardBtn, heroBtn, fightBtn, diaBtn, actiBtn, noticeBtn, achiBtn, emailBtn, rankBtn, setBtn,
                 viewCtr, roleModel)
@@ -17,22 +22,32 @@ namespace {
 // switching tabs replaces the top screen instead of stacking.
 struct Entry {
   ui::Button* MenuView::*button;
-  const ScreenLinks::Open* open;
-  const char* screen;
+  void (*open)();
   bool tab;
 };
 
 const Entry kEntries[] = {
-    {&MenuView::cardBtn, &ScreenLinks::luckyDraw, "LuckyDrawView", true},
-    {&MenuView::heroBtn, &ScreenLinks::hero, "HeroView", true},
-    {&MenuView::fightBtn, &ScreenLinks::fight, "FightView", true},
-    {&MenuView::diaBtn, &ScreenLinks::gem, "GemView", true},
-    {&MenuView::actiBtn, &ScreenLinks::activity, "ActivityView", true},
-    {&MenuView::noticeBtn, &ScreenLinks::noticeList, "NoticeListView", false},
-    {&MenuView::achiBtn, &ScreenLinks::achi, "AchiView", false},
-    {&MenuView::emailBtn, &ScreenLinks::email, "EmailView", false},
-    {&MenuView::rankBtn, &ScreenLinks::rank, "RankView", false},
+    {&MenuView::cardBtn, [] { LuckyDrawView::ShowView(); }, true},
+    {&MenuView::heroBtn, [] { HeroView::ShowView(); }, true},
+    {&MenuView::fightBtn, [] { ScreenLinks::Call(ScreenLinks::fight, "FightView"); }, true},
+    {&MenuView::diaBtn, [] { GemView::ShowView(); }, true},
+    {&MenuView::actiBtn, [] { ScreenLinks::Call(ScreenLinks::activity, "ActivityView"); }, true},
+    {&MenuView::noticeBtn, [] { ScreenLinks::Call(ScreenLinks::noticeList, "NoticeListView"); }, false},
+    {&MenuView::achiBtn, [] { ScreenLinks::Call(ScreenLinks::achi, "AchiView"); }, false},
+    {&MenuView::emailBtn, [] { ScreenLinks::Call(ScreenLinks::email, "EmailView"); }, false},
+    {&MenuView::rankBtn, [] { ScreenLinks::Call(ScreenLinks::rank, "RankView"); }, false},
 };
+
+// The badge keys of the menu's buttons, in registration order.
+struct Badge {
+  const char* key;
+  ui::Button* MenuView::*button;
+};
+const Badge kBadges[] = {
+    {"召唤", &MenuView::cardBtn},  {"挑战", &MenuView::fightBtn}, {"活动", &MenuView::actiBtn},
+    {"成就", &MenuView::achiBtn},  {"邮件", &MenuView::emailBtn}, {"公告", &MenuView::noticeBtn},
+};
+constexpr int kBadgePollSeconds = 5;
 
 }  // namespace
 
@@ -45,7 +60,7 @@ void MenuView::OnCreate() {
     if (button == nullptr) continue;
     button->onClick.Add([&entry](ui::InputEvent&) {
       if (entry.tab) UIManager::PopView("Main", true);
-      ScreenLinks::Call(*entry.open, entry.screen);
+      entry.open();
     });
   }
   if (setBtn != nullptr)
@@ -62,4 +77,17 @@ void MenuView::OnActivate() {
   ScreenLinks::Call(ScreenLinks::fight, "FightView");
 }
 
-void MenuView::AddBadges() {}
+// The badges hang on the main screen's gold counter, so that they live as long as the main
+// screen; the activity screen registers its own keys on the same object.
+void MenuView::AddBadges() {
+  MainView* main = GetViewClass<MainView>(ComName::Main);
+  auto* host = main != nullptr ? main->GetRedManager() : nullptr;
+  RedPointView* badges = UIManager::AddComponent<RedPointView>(host);
+  if (badges == nullptr) {
+    engine::Log::Warning("MenuView: no main screen to carry the badges");
+    return;
+  }
+  for (const Badge& badge : kBadges)
+    if (ui::Button* button = this->*badge.button) badges->Add(badge.key, button->GetChild("redPoint").get());
+  badges->FreshAll()->AddPollings({"召唤", "挑战"}, kBadgePollSeconds);
+}

@@ -5,10 +5,7 @@
 void ScreenLinks::Missing(const char* what) { engine::Log::Warning(std::string(what) + " is not available"); }
 
 void ScreenLinks::Reset() {
-  luckyDraw = nullptr;
-  hero = nullptr;
   fight = nullptr;
-  gem = nullptr;
   activity = nullptr;
   noticeList = nullptr;
   achi = nullptr;
@@ -16,7 +13,6 @@ void ScreenLinks::Reset() {
   rank = nullptr;
   setting = nullptr;
   vipDesc = nullptr;
-  tipConfirmGlobal = nullptr;
   adConfirm = nullptr;
   adConfirmCenter = nullptr;
 }

@@ -10,7 +10,6 @@
 namespace ui {
 class Object;
 enum class PopupDirection;
-enum class Align;
 }  // namespace ui
 
 struct ScreenLinks {
@@ -18,10 +17,7 @@ struct ScreenLinks {
   using AdCallback = std::function<void(bool isOk)>;
 
   // Full screens on the "Main" stack.
-  static inline Open luckyDraw;   // LuckyDrawView::ShowView()
-  static inline Open hero;        // HeroView::ShowView()
   static inline Open fight;       // FightView::ShowView()
-  static inline Open gem;         // GemView::ShowView()
   static inline Open activity;    // ActivityView::ShowView()
   static inline Open noticeList;  // NoticeListView::ShowView()
   static inline Open achi;        // AchiView::ShowView()
@@ -33,10 +29,6 @@ struct ScreenLinks {
   static inline std::function<void(ui::Object* target, ui::PopupDirection direction)> setting;
   // VipDescView::ShowView(target)
   static inline std::function<void(ui::Object* target)> vipDesc;
-  // TipConfirmView::ShowViewGlobal(target, desc, w, h, direction, alignment)
-  static inline std::function<void(ui::Object* target, const std::string& desc, float w, float h,
-                                   ui::PopupDirection direction, ui::Align alignment)>
-      tipConfirmGlobal;
   // ADConfirmView::ShowView(target, desc, callback, isRight)
   static inline std::function<void(ui::Object* target, const std::string& desc, AdCallback callback, bool isRight)>
       adConfirm;

@@ -16,7 +16,10 @@
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/view/view_test_util.h"
+#include "screens/BallView.h"
 #include "screens/ChangeHeroNameView.h"
+#include "screens/ChangeNameView.h"
+#include "screens/CodeView.h"
 #include "screens/GemItem.h"
 #include "screens/GemView.h"
 #include "screens/HeroGemHandleView.h"
@@ -28,6 +31,9 @@
 #include "screens/LuckyDrawResultItem.h"
 #include "screens/LuckyDrawResultView.h"
 #include "screens/LuckyDrawView.h"
+#include "screens/MainView.h"
+#include "screens/MakeUpView.h"
+#include "screens/MenuView.h"
 #include "screens/NewHeroView.h"
 #include "view/ConfirmView.h"
 #include "view/LoadingView.h"
@@ -91,6 +97,12 @@ const ViewBinding kViews[] = {
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"MainView", "Main", "Main", &Make<MainView>},
+    {"MenuView", "Main", "Menu", &Make<MenuView>},
+    {"BallView", "Main", "Ball", &Make<BallView>},
+    {"MakeUpView", "Main", "MakeUp", &Make<MakeUpView>},
+    {"CodeView", "Main", "Code", &Make<CodeView>},
+    {"ChangeNameView", "Main", "ChangeName", &Make<ChangeNameView>},
     {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
 };
 
