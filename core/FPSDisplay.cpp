@@ -13,8 +13,9 @@ void FPSDisplay::OnCreate() {
 }
 
 void FPSDisplay::OnFrame() {
+  // The rate of real frames; nothing is measured while the game is paused.
   if (engine::Time::timeScale() == 0) return;
-  deltaTime += (engine::Time::deltaTime() - deltaTime) * 0.1f;
+  deltaTime += (engine::Time::unscaledDeltaTime() - deltaTime) * 0.1f;
 }
 
 GUILabel FPSDisplay::OnGUI() const {

@@ -29,6 +29,10 @@ TEST_F(FPSDisplayTest, SmoothsTheFrameTimeAndLabelsTheRate) {
   EXPECT_EQ(label.width, 1920);
   EXPECT_EQ(label.height, 24);
 
+  engine::Time::SetTimeScale(2);
+  Frames(300, 1.0f / 60);
+  EXPECT_EQ(fps->OnGUI().text, "   60 FPS") << "real frames, whatever the game's speed";
+
   const float before = fps->deltaTime;
   engine::Time::SetTimeScale(0);
   Frames(10, 0.5f);

@@ -103,7 +103,7 @@ const ViewBinding kViews[] = {
     {"MakeUpView", "Main", "MakeUp", &Make<MakeUpView>},
     {"CodeView", "Main", "Code", &Make<CodeView>},
     {"ChangeNameView", "Main", "ChangeName", &Make<ChangeNameView>},
-    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>, {}, {"Animator"}},
+    {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {
