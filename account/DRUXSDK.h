@@ -6,6 +6,7 @@
 // thread; its work runs on the main thread, where userId and isOk are read.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/scene.h"

@@ -41,6 +41,7 @@
 #include "screens/HeroGemHandleView.h"
 #include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
+#include "view/PopupView.h"
 #include "view/RedPointView.h"
 #include "view/UIAnimation.h"
 #include "view/UIHolder.h"
@@ -79,6 +80,7 @@ void ResetAll() {
   KwintuSDK::ResetForTests();
   Velmik::ResetForTests();
   DRUXSDK::ResetForTests();
+  AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
   RoleModel::ResetForTests();
   HeroGemHandleView::ResetForTests();

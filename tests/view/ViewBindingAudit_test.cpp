@@ -15,7 +15,6 @@
 #include "battle/FightSpaceView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
-#include "tests/view/view_test_util.h"
 #include "screens/BallView.h"
 #include "screens/ChangeHeroNameView.h"
 #include "screens/ChangeNameView.h"
@@ -35,13 +34,20 @@
 #include "screens/MakeUpView.h"
 #include "screens/MenuView.h"
 #include "screens/NewHeroView.h"
+#include "tests/view/view_test_util.h"
+#include "view/ADConfirmView.h"
 #include "view/ConfirmView.h"
+#include "view/ExitView.h"
 #include "view/LoadingView.h"
 #include "view/ResourceItem.h"
+#include "view/SettingView.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
 #include "view/TipView.h"
 #include "view/TipWindow.h"
 #include "view/UIAnimation.h"
 #include "view/UpdateAppView.h"
+#include "view/VipDescView.h"
 
 namespace {
 
@@ -104,6 +110,12 @@ const ViewBinding kViews[] = {
     {"CodeView", "Main", "Code", &Make<CodeView>},
     {"ChangeNameView", "Main", "ChangeName", &Make<ChangeNameView>},
     {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
+    {"SingleConfirmView", "Common", "按钮_提示按钮框", &Make<SingleConfirmView>},
+    {"ADConfirmView", "Common", "按钮_提示按钮框（广告）", &Make<ADConfirmView>},
+    {"TipConfirmView", "Common", "标签-概率提示", &Make<TipConfirmView>},
+    {"SettingView", "Common", "组件-设置", &Make<SettingView>},
+    {"VipDescView", "Common", "组件-VIP等级描述", &Make<VipDescView>},
+    {"ExitView", "Common", "组件-出口", &Make<ExitView>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {

@@ -1,0 +1,3 @@
+#include "account/BindAccountView.h"
+
+void BindAccountView::ShowView() {}

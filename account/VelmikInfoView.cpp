@@ -1,0 +1,3 @@
+#include "account/VelmikInfoView.h"
+
+void VelmikInfoView::ShowView() {}

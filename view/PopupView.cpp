@@ -1,0 +1,33 @@
+#include "view/PopupView.h"
+
+#include "view/ADConfirmView.h"
+#include "view/ExitView.h"
+#include "view/SettingView.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
+#include "view/VipDescView.h"
+
+namespace popupdetail {
+
+void Show(UIComponent& popup, ui::Object* target, ui::PopupDirection direction) {
+  ui::Root& root = ui::Root::inst();
+  if (popup.view->onStage()) root.HidePopup(popup.view);
+  root.ShowPopup(popup.view->self(), target, direction);
+}
+
+void Hide(UIComponent* popup) {
+  if (popup != nullptr && popup->view != nullptr && popup->view->onStage()) ui::Root::inst().HidePopup(popup->view);
+}
+
+}  // namespace popupdetail
+
+void AnchoredPopups::ResetForTests() {
+  SingleConfirmView::classView.reset();
+  SingleConfirmView::callback = nullptr;
+  ADConfirmView::classView.reset();
+  ADConfirmView::callback = nullptr;
+  TipConfirmView::classView.reset();
+  SettingView::classView.reset();
+  VipDescView::classView.reset();
+  ExitView::classView.reset();
+}
