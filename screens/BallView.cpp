@@ -8,11 +8,11 @@
 #include "data/SysBalloon.h"
 #include "data/SysResource.h"
 #include "net/RoleController.h"
-#include "platform/engine/log.h"
 #include "platform/async/scheduler.h"
+#include "platform/engine/log.h"
 #include "platform/ui/ui.h"
 #include "screens/MakeUpView.h"
-#include "screens/ScreenLinks.h"
+#include "view/ADConfirmView.h"
 #include "view/ResourceItem.h"
 
 TORVESSA_FIELDS(BallView, getBtn, get10Btn, backBtn, times, resultCom, roleModel)
@@ -52,26 +52,19 @@ void BallView::OnActivate() {
 }
 
 void BallView::OnGet10() {
-  if (roleModel == nullptr) return;
-  if (roleModel->HasAdFree() && roleModel->GetFreeAdSetting()) {
-    async::Spawn(GetReward(true, false), "BallView.GetReward");
-    return;
-  }
   std::string reward;
   if (const SysBalloon* balloon = Balloon(roleModel)) {
     const SysResource* resource = SysResourceController::GetBySysId(balloon->rewards[0]);
     const std::string count = std::to_string(int64_t{balloon->radio} * balloon->rewards[1]);
     reward = resource != nullptr ? StringExtension::Color(count + resource->name, resource->toColor) : count;
   }
-  auto self = weak_from_this();
-  ScreenLinks::Call(ScreenLinks::adConfirmCenter, "ADConfirmView", get10Btn, "观看广告\n十倍领取\n" + reward,
-                    ScreenLinks::AdCallback([self](bool) {
-                      RoleController::TryGetAdFree([self] {
-                        if (auto view = self.lock())
-                          async::Spawn(static_cast<BallView&>(*view).GetReward(true, true), "BallView.GetReward");
-                      });
-                    }),
-                    ui::PopupDirection::Up);
+  ADConfirmView::ClaimReward(
+      get10Btn, "观看广告\n十倍领取\n" + reward,
+      [self = weak_from_this()](bool advert) {
+        if (auto view = self.lock())
+          async::Spawn(static_cast<BallView&>(*view).GetReward(true, advert), "BallView.GetReward");
+      },
+      true);
 }
 
 async::Task<void> BallView::GetReward(bool ad, bool advert) {

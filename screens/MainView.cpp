@@ -21,8 +21,9 @@
 #include "screens/BallView.h"
 #include "screens/MakeUpView.h"
 #include "screens/MenuView.h"
-#include "screens/Popups.h"
-#include "screens/ScreenLinks.h"
+#include "view/ADConfirmView.h"
+#include "view/TipConfirmView.h"
+#include "view/VipDescView.h"
 
 TORVESSA_FIELDS(MainView, freeAdBtn, goldBtn, diaBtn, ballBtn, vipBtn, t0, t1, roleModel)
 
@@ -65,7 +66,7 @@ void MainView::ResetTime() {
 
 void MainView::OnCreate() {
   UIComponent::OnCreate();
-  OnClick(vipBtn, [this] { ScreenLinks::Call(ScreenLinks::vipDesc, "VipDescView", vipBtn); });
+  OnClick(vipBtn, [this] { VipDescView::ShowView(vipBtn); });
   OnClick(ballBtn, [this] {
     ballBtn->SetVisible(false);
     BallView::ShowView();
@@ -241,7 +242,7 @@ void MainView::OnFreeAdClick() {
   if (roleModel == nullptr) return;
   const int32_t vouchers = roleModel->GetItemNum(SysResourceController::GetAdFreeSysId());
   const std::string text = "免广告\n可免去观看视频广告\n剩余" + StringExtension::Green(std::to_string(vouchers)) + "次";
-  Popups::ShowTipGlobal(freeAdBtn, text, 400, 200, ui::PopupDirection::Down, ui::Align::Center);
+  TipConfirmView::ShowViewGlobal(freeAdBtn, text, 400, 200, ui::PopupDirection::Down, ui::Align::Center);
 }
 
 // ---- diamond advert ----
@@ -253,20 +254,12 @@ void MainView::OnDiaAdClick() {
     PopTip("今日钻石广告已用完");
     return;
   }
-  if (roleModel->HasAdFree() && roleModel->GetFreeAdSetting()) {
-    async::Spawn(GetAdStoneReward(false), "MainView.GetAdStoneReward");
-    return;
-  }
   const SysGlobal& global = SysGlobalController::main();
   const std::string desc = "观看广告领\n" + StringExtension::BlueDia(std::to_string(global.adStoneRewardNum) + "钻石") +
                            "\n次数" + StringExtension::Green(std::to_string(left)) + "/" +
                            std::to_string(global.adStoneNum);
-  ScreenLinks::Call(ScreenLinks::adConfirm, "ADConfirmView", diaBtn, desc,
-                    ScreenLinks::AdCallback([](bool) {
-                      RoleController::TryGetAdFree(
-                          [] { async::Spawn(GetAdStoneReward(true), "MainView.GetAdStoneReward"); });
-                    }),
-                    false);
+  ADConfirmView::ClaimReward(
+      diaBtn, desc, [](bool makeUp) { async::Spawn(GetAdStoneReward(makeUp), "MainView.GetAdStoneReward"); }, false);
 }
 
 async::Task<void> MainView::GetAdStoneReward(bool makeUp) {

@@ -12,6 +12,7 @@
 #include "screens/MainView.h"
 #include "screens/ScreenLinks.h"
 #include "view/RedPointView.h"
+#include "view/SettingView.h"
 
 TORVESSA_FIELDS(MenuView, cardBtn, heroBtn, fightBtn, diaBtn, actiBtn, noticeBtn, achiBtn, emailBtn, rankBtn, setBtn,
                 viewCtr, roleModel)
@@ -65,7 +66,7 @@ void MenuView::OnCreate() {
   }
   if (setBtn != nullptr)
     setBtn->onClick.Add([this](ui::InputEvent&) {
-      ScreenLinks::Call(ScreenLinks::setting, "SettingView", setBtn, ui::PopupDirection::Up);
+      SettingView::ShowView(setBtn, ui::PopupDirection::Up);
     });
   AddBadges();
 }

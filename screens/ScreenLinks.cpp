@@ -1,8 +1,15 @@
 #include "screens/ScreenLinks.h"
 
+#include <string>
+
 #include "platform/engine/log.h"
 
-void ScreenLinks::Missing(const char* what) { engine::Log::Warning(std::string(what) + " is not available"); }
+void ScreenLinks::Call(const Open& entry, const char* what) {
+  if (entry)
+    entry();
+  else
+    engine::Log::Warning(std::string(what) + " is not available");
+}
 
 void ScreenLinks::Reset() {
   fight = nullptr;
@@ -11,8 +18,4 @@ void ScreenLinks::Reset() {
   achi = nullptr;
   email = nullptr;
   rank = nullptr;
-  setting = nullptr;
-  vipDesc = nullptr;
-  adConfirm = nullptr;
-  adConfirmCenter = nullptr;
 }

@@ -16,9 +16,10 @@
 #include "screens/BallView.h"
 #include "screens/MainView.h"
 #include "screens/MakeUpView.h"
-#include "screens/ScreenLinks.h"
 #include "tests/screens/screen_fixture.h"
-#include "view/TipWindow.h"
+#include "view/ADConfirmView.h"
+#include "view/TipConfirmView.h"
+#include "view/VipDescView.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ class MainViewTest : public screentest::ScreenTest {
   }
   static void Hide() { UIManager::CloseView(ComName::Main); }
   static void ItemGained(int32_t sysId, int32_t num) { EventCenter::Broadcast(GameEvent::itemChange, sysId, num); }
+  static bool Popped(const UIComponent* popup) {
+    return popup != nullptr && ui::Root::inst().IsPopupShowing(*popup->view);
+  }
 };
 
 TEST_F(MainViewTest, TheDutiesRunOnTheirTimersWithTheMusicWhileShownAndStopWhenHidden) {
@@ -258,6 +262,8 @@ TEST_F(MainViewTest, CountersFollowTheModelsAndGainedItemsAreTipped) {
   EXPECT_EQ(view->goldBtn->title(), "1500");
   EXPECT_EQ(view->diaBtn->title(), "25");
   EXPECT_EQ(view->vipBtn->title(), "4");
+  ASSERT_TRUE(Tap(view->vipBtn));
+  EXPECT_TRUE(Popped(VipDescView::classView.get()));
 
   const std::tuple<int32_t, int32_t, const char*> cases[] = {
       {kGold, 100, nullptr}, {kDia, 5, nullptr}, {10, 2, "扫荡券+2"}, {kGold, 0, ""}, {kDia, -5, ""},
@@ -297,11 +303,12 @@ TEST_F(MainViewTest, TheVoucherButtonShowsByCountAndAnimatesInOnlyForTheFirstVou
   EXPECT_FLOAT_EQ(view->freeAdBtn->alpha(), 1);
 
   ASSERT_TRUE(Tap(view->freeAdBtn));
-  auto* tip = UIManager::GetViewClass<TipWindow>(ComName::TipWindow);
-  ASSERT_NE(tip, nullptr);
-  const std::string text = tip->desc->text();
-  EXPECT_EQ(text.find("免广告\n可免去观看视频广告\n剩余"), 0u) << text;
-  EXPECT_NE(text.find("3"), std::string::npos) << text;
+  TipConfirmView* tip = TipConfirmView::classView.get();
+  ASSERT_TRUE(Popped(tip));
+  EXPECT_EQ(tip->title->text(), "免广告\n可免去观看视频广告\n剩余" + StringExtension::Green("3") + "次");
+  EXPECT_EQ(tip->view->size(), (engine::Vector2{400, 200}));
+  EXPECT_EQ(tip->title->align(), ui::Align::Center);
+  EXPECT_GT(tip->view->y(), view->freeAdBtn->LocalToRoot().y) << "below the button";
 
   Own({{kAdFree, 0}});
   EXPECT_FALSE(view->freeAdBtn->visible());
@@ -325,22 +332,16 @@ class DiamondAdvert : public MainViewTest {
  protected:
   void SetUp() override {
     MainViewTest::SetUp();
-    ScreenLinks::adConfirm = [this](ui::Object* target, const std::string& desc, ScreenLinks::AdCallback cb,
-                                    bool isRight) {
-      popups.push_back(desc);
-      EXPECT_EQ(target, view->diaBtn);
-      EXPECT_FALSE(isRight);
-      callback = std::move(cb);
-    };
     view = Show();
     Step();
-    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
   }
   void Tapped() { ASSERT_TRUE(Tap(view->diaBtn)); }
+  static ADConfirmView* Advert() {
+    ADConfirmView* popup = ADConfirmView::classView.get();
+    return Popped(popup) ? popup : nullptr;
+  }
 
   MainView* view = nullptr;
-  std::vector<std::string> popups;
-  ScreenLinks::AdCallback callback;
 };
 
 TEST_F(DiamondAdvert, NoAdvertsLeftOnlyTipsEvenWithVouchers) {
@@ -348,7 +349,7 @@ TEST_F(DiamondAdvert, NoAdvertsLeftOnlyTipsEvenWithVouchers) {
   role->main().adStoneNum = 0;
   Tapped();
   EXPECT_EQ(tips, std::vector<std::string>{"今日钻石广告已用完"});
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Advert(), nullptr);
   Step();
   EXPECT_EQ(SentCount(kAdStone), 0u);
 }
@@ -365,22 +366,25 @@ TEST_F(DiamondAdvert, AVoucherThatMayBeUsedClaimsAtOnceAndAFailureCompensatesNot
   Tapped();
   Step();
   EXPECT_FALSE(Showing(ComName::MakeUp));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Advert(), nullptr);
 
   role->SetFreeAdSetting(false);
   Tapped();
-  EXPECT_EQ(popups.size(), 1u) << "vouchers the player does not allow: the advert";
+  EXPECT_NE(Advert(), nullptr) << "vouchers the player does not allow: the advert";
 }
 
 TEST_F(DiamondAdvert, TheAdvertPopupLeadsThroughTheVoucherPollToTheClaimAndAFailedClaimCompensates) {
   role->main().adStoneNum = 3;
   Tapped();
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0], "观看广告领\n" + StringExtension::BlueDia("50钻石") + "\n次数" + StringExtension::Green("3") + "/5");
+  ADConfirmView* popup = Advert();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->tempDesc,
+            "观看广告领\n" + StringExtension::BlueDia("50钻石") + "\n次数" + StringExtension::Green("3") + "/5");
+  EXPECT_GT(popup->view->y(), view->diaBtn->LocalToRoot().y) << "under the button";
   EXPECT_EQ(SentCount(kAdStone), 0u);
 
   transport->Queue(kAdStone, testsupport::OkAnswer(R"({"statusCode":4000,"message":"无"})"));
-  callback(false);  // whatever the popup reports
+  ADConfirmView::callback(false);  // the popup reports, whatever the result
   Seconds(3);
   EXPECT_EQ(SentCount(kVoucherPoll), 3u) << "the voucher never came";
   EXPECT_EQ(SentCount(kAdStone), 1u);

@@ -12,8 +12,8 @@
 #include "platform/engine/application.h"
 #include "screens/BallView.h"
 #include "screens/MakeUpView.h"
-#include "screens/ScreenLinks.h"
 #include "tests/screens/screen_fixture.h"
+#include "view/ADConfirmView.h"
 #include "view/LoadingView.h"
 #include "view/ResourceItem.h"
 
@@ -182,21 +182,16 @@ class BalloonTest : public CompensationTest {
     CompensationTest::SetUp();
     // Shipped balloon 1: 2000 gold, tenfold by advert.
     Change(GameEvent::roleChange, {{"ballonType", 1}, {"balloonNum", 4}});
-    ScreenLinks::adConfirmCenter = [this](ui::Object* target, const std::string& desc, ScreenLinks::AdCallback cb,
-                                          ui::PopupDirection direction) {
-      EXPECT_EQ(target, view->get10Btn);
-      EXPECT_EQ(direction, ui::PopupDirection::Up);
-      popups.push_back(desc);
-      callback = std::move(cb);
-    };
     view = BallView::ShowView();
     ASSERT_NE(view, nullptr);
   }
   Json SentAd(size_t nth) const { return Sent(kReward, nth).value("ad", Json()); }
+  static ADConfirmView* Advert() {
+    ADConfirmView* popup = ADConfirmView::classView.get();
+    return popup != nullptr && ui::Root::inst().IsPopupShowing(*popup->view) ? popup : nullptr;
+  }
 
   BallView* view = nullptr;
-  std::vector<std::string> popups;
-  ScreenLinks::AdCallback callback;
 };
 
 TEST_F(BalloonTest, TheScreenShowsTheBalloonsRewardAndTheClaimsLeft) {
@@ -218,7 +213,7 @@ TEST_F(BalloonTest, AVoucherTakesTheTenfoldRewardAtOnceAndAFailureStaysOpenWitho
   Own({{kAdFree, 1}});
   Refuse(kReward);
   ASSERT_TRUE(Tap(view->get10Btn));
-  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(Advert(), nullptr);
   EXPECT_EQ(SentAd(0), true);
   Step();
   EXPECT_TRUE(Showing(ComName::Ball));
@@ -228,12 +223,14 @@ TEST_F(BalloonTest, AVoucherTakesTheTenfoldRewardAtOnceAndAFailureStaysOpenWitho
 
 TEST_F(BalloonTest, TheAdvertLeadsThroughTheVoucherPollToTheTenfoldClaimWhichMayCompensate) {
   ASSERT_TRUE(Tap(view->get10Btn));
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0], "观看广告\n十倍领取\n" + StringExtension::Color("20000金币", "FFD700"));
+  ADConfirmView* popup = Advert();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->tempDesc, "观看广告\n十倍领取\n" + StringExtension::Color("20000金币", "FFD700"));
+  EXPECT_LT(popup->view->y(), view->get10Btn->LocalToRoot().y) << "above the button";
   EXPECT_EQ(SentCount(kReward), 0u);
 
   transport->Queue(kReward, testsupport::OkAnswer(R"({"statusCode":4000,"message":"无"})"));
-  callback(true);
+  ADConfirmView::callback(true);
   Frames(20, 0.1f);
   EXPECT_EQ(SentCount(kVoucherPoll), 3u);
   EXPECT_EQ(SentAd(0), true);
@@ -242,7 +239,8 @@ TEST_F(BalloonTest, TheAdvertLeadsThroughTheVoucherPollToTheTenfoldClaimWhichMay
 
   // Once more, and the claim goes through.
   ASSERT_TRUE(Tap(view->get10Btn));
-  callback(false);
+  ASSERT_NE(Advert(), nullptr);
+  ADConfirmView::callback(false);
   Frames(20, 0.1f);
   EXPECT_EQ(SentCount(kReward), 2u);
   EXPECT_EQ(Claimed(), 1);

@@ -16,6 +16,7 @@
 #include "screens/ScreenLinks.h"
 #include "tests/screens/screen_fixture.h"
 #include "view/RedPointView.h"
+#include "view/SettingView.h"
 
 namespace {
 
@@ -77,8 +78,6 @@ TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
   ScreenLinks::achi = record("achi");
   ScreenLinks::email = record("email");
   ScreenLinks::rank = record("rank");
-  std::vector<std::pair<ui::Object*, ui::PopupDirection>> settings;
-  ScreenLinks::setting = [&settings](ui::Object* target, ui::PopupDirection d) { settings.emplace_back(target, d); };
   MenuView* menu = Open();
   opened.clear();  // the fight page of the first activation
 
@@ -102,9 +101,10 @@ TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
     UIManager::PopAllView("Main");
   }
   ASSERT_TRUE(Tap(menu->setBtn));
-  ASSERT_EQ(settings.size(), 1u);
-  EXPECT_EQ(settings[0].first, menu->setBtn);
-  EXPECT_EQ(settings[0].second, ui::PopupDirection::Up);
+  SettingView* settings = SettingView::classView.get();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(ui::Root::inst().IsPopupShowing(*settings->view));
+  EXPECT_LT(settings->view->y(), menu->setBtn->LocalToRoot().y) << "above the button";
 }
 
 TEST_F(MenuViewTest, TheFightPageOpensOnTheFirstActivationAfterLoginOnly) {
