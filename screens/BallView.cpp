@@ -47,7 +47,8 @@ void BallView::OnActivate() {
   UIComponent::OnActivate();
   if (roleModel == nullptr) return;
   const SysBalloon* balloon = Balloon(roleModel);
-  if (balloon != nullptr && resourceItem != nullptr) resourceItem->SetInfo(balloon->rewards[0], balloon->rewards[1])->Fresh();
+  if (balloon != nullptr && resourceItem != nullptr)
+    resourceItem->SetInfo(balloon->rewards[0], balloon->rewards[1])->Fresh();
   if (times != nullptr) times->SetText("今日还可领取次数:" + std::to_string(roleModel->main().balloonNum));
 }
 

@@ -78,8 +78,8 @@ async::Task<void> MakeUpView::Recheck() {
   } else if (Http::ConnectNetwork()) {
     SetStep(kOffer);
     const int32_t left = roleModel != nullptr ? roleModel->main().makeUpNum : 0;
-    const std::string count = left <= 0 ? StringExtension::Red(std::to_string(left))
-                                        : StringExtension::Green(std::to_string(left));
+    const std::string count =
+        left <= 0 ? StringExtension::Red(std::to_string(left)) : StringExtension::Green(std::to_string(left));
     if (makeUpBtn != nullptr)
       makeUpBtn->SetTitle("我需要补偿\n(" + count + "/" + std::to_string(SysGlobalController::main().makeUpNum) + ")");
   } else {
