@@ -13,8 +13,8 @@
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
 #include "screens/GemItem.h"
-#include "screens/Popups.h"
 #include "view/ComName.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(GemView, gemUpCom, gemBackCom, list1, list2, list3, list4, list5, list6, list7, allowText, preText,
                 nextText, proText, upBtn, upAllBtn, kong1Btn, kong2Btn, helpBtn, roleModel)
@@ -56,8 +56,8 @@ void GemView::OnCreate() {
   AutoBindGObject(this, gemBackCom);
   if (helpBtn != nullptr)
     helpBtn->onClick.Add([this](ui::InputEvent&) {
-      Popups::ShowTipGlobal(helpBtn, SysGlobalController::main().gemUpDesc, 650, 250, ui::PopupDirection::Down,
-                            ui::Align::Center);
+      TipConfirmView::ShowViewGlobal(helpBtn, SysGlobalController::main().gemUpDesc, 650, 250, ui::PopupDirection::Down,
+                                     ui::Align::Center);
     });
   viewCtr1 = SecondController(kong1Btn);
   viewCtr2 = SecondController(kong2Btn);

@@ -17,8 +17,8 @@
 #include "platform/ui/ui.h"
 #include "screens/ChangeHeroNameView.h"
 #include "screens/HeroGemItem.h"
-#include "screens/Popups.h"
 #include "screens/WhileAlive.h"
+#include "view/SingleConfirmView.h"
 
 TORVESSA_FIELDS(HeroItem, list, starUpBtn, upLvBtn, editorBtn, lvText, name, desc, damageText, speedText, rangeText,
                 starUpPro, proCtr, roleModel, force, upCtr)
@@ -171,14 +171,14 @@ void HeroItem::OnUpLevel() {
   const SysLevelUp* next = SysLevelUpController::GetByLevel(info.level + 1);
   if (next == nullptr) return PopTip("已满级，不可再升级");
   const int32_t cost = next->cost;
-  Popups::ShowWarn(upLvBtn, "需要消耗\n" + StringExtension::Gold(std::to_string(cost) + "金币") + "\n确定升级?",
-                   [id = info.id, cost, role = roleModel] {
-                     if (role != nullptr && role->IsCost(SysResourceController::GetGoldSysId(), cost))
-                       async::Spawn(UpLevel(id), "HeroItem.UpLevel");
-                     else
-                       PopTip(StringExtension::Red("金币不足"));
-                   },
-                   ui::PopupDirection::Down);
+  auto confirm = [id = info.id, cost, role = roleModel] {
+    if (role != nullptr && role->IsCost(SysResourceController::GetGoldSysId(), cost))
+      async::Spawn(UpLevel(id), "HeroItem.UpLevel");
+    else
+      PopTip(StringExtension::Red("金币不足"));
+  };
+  SingleConfirmView::ShowWarn(upLvBtn, "需要消耗\n" + StringExtension::Gold(std::to_string(cost) + "金币") + "\n确定升级?",
+                              confirm, ui::PopupDirection::Down);
 }
 
 void HeroItem::OnUpStar() {

@@ -14,8 +14,8 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
-#include "screens/Popups.h"
 #include "view/ComName.h"
+#include "view/TipConfirmView.h"
 
 TORVESSA_FIELDS(LuckyDrawView, luckRankBtn, unluckRankBtn, goldCom, diaCom, goldProBtn, freeBtnGold, singleBtnGold,
                 tenBtnGold, freeTimesGold, freeTimeGold, viewCtrGold, diaProBtn, freeBtnDia, singleBtnDia, tenBtnDia,
@@ -70,7 +70,7 @@ void LuckyDrawView::OnCreate() {
   AutoBindGObject(this, diaCom);
   auto odds = [](ui::Component* target, int32_t kind) {
     const SysLuckyDraw* record = SysLuckyDrawController::GetBySysId(kind);
-    Popups::ShowTip(target, record != nullptr ? record->desc : std::string());
+    TipConfirmView::ShowView(target, record != nullptr ? record->desc : std::string());
   };
   if (goldProBtn != nullptr) goldProBtn->onClick.Add([this, odds](ui::InputEvent&) { odds(goldCom, kGoldFree); });
   if (diaProBtn != nullptr) diaProBtn->onClick.Add([this, odds](ui::InputEvent&) { odds(diaCom, kDiaFree); });

@@ -8,6 +8,7 @@
 #include "core/App.h"
 #include "core/GameModel.h"
 #include "core/TimeExtenstion.h"
+#include "data/SysLuckyDraw.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
 #include "screens/LuckyDrawResultAutoView.h"
@@ -86,6 +87,15 @@ TEST_F(LuckyDrawTest, FreeDrawDisplaysCountDownAndFollowThePoolChanges) {
   Change(GameEvent::roleChange, {{"lastWeeTime", 1}});
   EXPECT_EQ(draw->freeTimesGold->text(), "0/3");
   EXPECT_EQ(Page(draw->viewCtrGold), 2);
+}
+
+TEST_F(LuckyDrawTest, TheOddsButtonsShowTheOddsOfTheirPool) {
+  LuckyDrawView* draw = LuckyDrawView::ShowView();
+  EXPECT_TRUE(Tap(draw->goldProBtn));
+  EXPECT_EQ(HelpText(), SysLuckyDrawController::GetBySysId(1)->desc);
+  ui::Root::inst().HidePopup();
+  EXPECT_TRUE(Tap(draw->diaProBtn));
+  EXPECT_EQ(HelpText(), SysLuckyDrawController::GetBySysId(4)->desc);
 }
 
 TEST_F(LuckyDrawTest, TheFreeButtonWaitsForTheCooldownThenDrawsTheFreeKind) {

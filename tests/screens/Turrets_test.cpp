@@ -38,8 +38,6 @@ class TurretTest : public screentest::ScreenTest {
     OwnTurret(turret);
     return FirstCard(ShowList());
   }
-  // Accepts the warning popup of the level-up.
-  static bool AcceptWarning() { return Showing(ComName::Confirm) && Tap(Confirm()->confirmBtn); }
   static std::vector<int> Pages(const std::array<ui::Controller*, HeroItem::kStarsPerTier>& controllers) {
     std::vector<int> pages;
     for (auto* c : controllers) pages.push_back(Page(c));
@@ -195,8 +193,9 @@ TEST_F(TurretTest, TheProgressShowsTheShardsAgainstTheNextStar) {
 TEST_F(TurretTest, LevelUpWarnsWithTheCostThenChecksTheGold) {
   HeroItem* card = CardOf(Turret(5, 1, 3));
   EXPECT_TRUE(Tap(card->upLvBtn));
-  ASSERT_TRUE(Showing(ComName::Confirm));
-  EXPECT_EQ(Confirm()->desc->text(), "需要消耗\n" + StringExtension::Gold("130金币") + "\n确定升级?");
+  ASSERT_NE(Warning(), nullptr);
+  EXPECT_EQ(Warning()->view->text(), "需要消耗\n" + StringExtension::Gold("130金币") + "\n确定升级?");
+  EXPECT_EQ(Page(Warning()->viewCtr), 1) << "the warning page";
   Own({{kGold, 129}});
   EXPECT_TRUE(AcceptWarning());
   EXPECT_EQ(tips, std::vector<std::string>{RedText("金币不足")});
@@ -228,7 +227,7 @@ TEST_F(TurretTest, AStaleCardAtTheLastLevelOrStarRefusesOnThePhone) {
   EXPECT_TRUE(Tap(card->upLvBtn));
   EXPECT_TRUE(Tap(card->starUpBtn));
   EXPECT_EQ(tips, (std::vector<std::string>{"已满级，不可再升级", "已满星，不可再升星"}));
-  EXPECT_FALSE(Showing(ComName::Confirm));
+  EXPECT_EQ(Warning(), nullptr);
   Step();
   EXPECT_TRUE(transport->requests().empty());
 }

@@ -17,6 +17,8 @@
 #include "tests/support/scripted_transport.h"
 #include "view/ComName.h"
 #include "view/ConfirmView.h"
+#include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
 #include "view/UIManager.h"
 
 namespace screentest {
@@ -62,6 +64,26 @@ class ScreenTest : public testsupport::RoleTest {
     if (!Tap(box) || !box->dropdown()) return false;
     auto item = box->dropdown()->GetChildAt(static_cast<size_t>(index));
     return item && Tap(item.get());
+  }
+  static bool PopupShowing(const UIComponent* popup) {
+    return popup != nullptr && ui::Root::inst().IsPopupShowing(*popup->view);
+  }
+  // The text of the text popup while it shows; empty otherwise.
+  static std::string HelpText() {
+    TipConfirmView* popup = TipConfirmView::classView.get();
+    return PopupShowing(popup) ? popup->title->text() : std::string();
+  }
+  // The one-button popup while it shows, or null.
+  static SingleConfirmView* Warning() {
+    SingleConfirmView* popup = SingleConfirmView::classView.get();
+    return PopupShowing(popup) ? popup : nullptr;
+  }
+  // Taps the one-button popup; its action runs 0.09 s later.
+  static bool AcceptWarning() {
+    SingleConfirmView* popup = Warning();
+    if (popup == nullptr || !Tap(popup->view)) return false;
+    Frames(2, 0.05f);
+    return true;
   }
   static ConfirmView* Confirm() { return UIManager::GetViewClass<ConfirmView>(ComName::Confirm); }
   static bool Showing(const std::string& component) { return UIManager::IsShowing(component); }
