@@ -42,6 +42,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "screens/HeroGemHandleView.h"
+#include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
 #include "view/PopupView.h"
 #include "view/RedPointView.h"
@@ -97,6 +98,7 @@ void ResetAll() {
   UIAnimation::ResetForTests();
   UIHolder::ResetForTests();
   CaptureManager::ResetForTests();
+  ScreenLinks::Reset();
 }
 
 void EngineTest::SetUp() {

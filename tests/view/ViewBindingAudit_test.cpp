@@ -23,7 +23,10 @@
 #include "battle/FightView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
+#include "screens/BallView.h"
 #include "screens/ChangeHeroNameView.h"
+#include "screens/ChangeNameView.h"
+#include "screens/CodeView.h"
 #include "screens/GemItem.h"
 #include "screens/GemView.h"
 #include "screens/HeroGemHandleView.h"
@@ -35,6 +38,9 @@
 #include "screens/LuckyDrawResultItem.h"
 #include "screens/LuckyDrawResultView.h"
 #include "screens/LuckyDrawView.h"
+#include "screens/MainView.h"
+#include "screens/MakeUpView.h"
+#include "screens/MenuView.h"
 #include "screens/NewHeroView.h"
 #include "tests/view/view_test_util.h"
 #include "view/ADConfirmView.h"
@@ -115,6 +121,12 @@ const ViewBinding kViews[] = {
     {"FightSelectGemItem", "Main", "FightSelectGemItem", &Make<FightSelectGemItem>},
     {"FightSelectCardItem", "Main", "FightSelectCardItem", &Make<FightSelectCardItem>},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"MainView", "Main", "Main", &Make<MainView>},
+    {"MenuView", "Main", "Menu", &Make<MenuView>},
+    {"BallView", "Main", "Ball", &Make<BallView>},
+    {"MakeUpView", "Main", "MakeUp", &Make<MakeUpView>},
+    {"CodeView", "Main", "Code", &Make<CodeView>},
+    {"ChangeNameView", "Main", "ChangeName", &Make<ChangeNameView>},
     {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
     {"SingleConfirmView", "Common", "按钮_提示按钮框", &Make<SingleConfirmView>},
     {"ADConfirmView", "Common", "按钮_提示按钮框（广告）", &Make<ADConfirmView>},
