@@ -9,7 +9,10 @@
 #include "account/Velmik.h"
 #include "battle/CheckData.h"
 #include "battle/FightBatteryInfoView.h"
+#include "battle/FightChallengeView.h"
 #include "battle/FightLinks.h"
+#include "battle/FightPeers.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
@@ -41,6 +44,7 @@
 #include "screens/HeroGemHandleView.h"
 #include "screens/LuckRankLookView.h"
 #include "screens/NoticeView.h"
+#include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
 #include "view/PopupView.h"
 #include "view/RedPointView.h"
@@ -89,12 +93,16 @@ void ResetAll() {
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
+  FightChallengeView::ResetForTests();
+  FightSelectHeroView::ResetForTests();
+  FightPeers::Reset();
   RedPointView::ResetForTests();
   UIAnimation::ResetForTests();
   UIHolder::ResetForTests();
   CaptureManager::ResetForTests();
   LuckRankLookView::ResetForTests();
   NoticeView::ResetForTests();
+  ScreenLinks::Reset();
 }
 
 void EngineTest::SetUp() {

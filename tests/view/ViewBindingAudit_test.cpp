@@ -10,21 +10,48 @@
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightBatteryView.h"
 #include "battle/FightBulletView.h"
+#include "battle/FightCardView.h"
+#include "battle/FightDiaView.h"
 #include "battle/FightEnemy.h"
+#include "battle/FightGemView.h"
+#include "battle/FightNumberView.h"
+#include "battle/FightSelectCardView.h"
+#include "battle/FightSelectGemView.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "battle/FightSpaceView.h"
+#include "battle/FightView.h"
 #include "core/Reflect.h"
 #include "platform/ui/ui.h"
 #include "screens/AchiItem.h"
 #include "screens/AchiView.h"
 #include "screens/ActivityItem.h"
 #include "screens/ActivityView.h"
+#include "screens/BallView.h"
+#include "screens/ChangeHeroNameView.h"
+#include "screens/ChangeNameView.h"
+#include "screens/CodeView.h"
 #include "screens/EmailItem.h"
 #include "screens/EmailSendView.h"
 #include "screens/EmailView.h"
+#include "screens/GemItem.h"
+#include "screens/GemView.h"
+#include "screens/HeroGemHandleView.h"
+#include "screens/HeroGemInsetView.h"
+#include "screens/HeroGemItem.h"
+#include "screens/HeroItem.h"
+#include "screens/HeroView.h"
 #include "screens/LuckRankItem.h"
 #include "screens/LuckRankLookView.h"
 #include "screens/LuckRankView.h"
+#include "screens/LuckyDrawResultAutoView.h"
+#include "screens/LuckyDrawResultItem.h"
+#include "screens/LuckyDrawResultView.h"
+#include "screens/LuckyDrawView.h"
+#include "screens/MainView.h"
+#include "screens/MakeUpView.h"
+#include "screens/MenuView.h"
+#include "screens/NewHeroView.h"
 #include "screens/NoticeListItem.h"
 #include "screens/NoticeListView.h"
 #include "screens/NoticeView.h"
@@ -33,19 +60,6 @@
 #include "screens/UnLuckRankItem.h"
 #include "screens/UnLuckRankView.h"
 #include "screens/WeekSignInView.h"
-#include "screens/ChangeHeroNameView.h"
-#include "screens/GemItem.h"
-#include "screens/GemView.h"
-#include "screens/HeroGemHandleView.h"
-#include "screens/HeroGemInsetView.h"
-#include "screens/HeroGemItem.h"
-#include "screens/HeroItem.h"
-#include "screens/HeroView.h"
-#include "screens/LuckyDrawResultAutoView.h"
-#include "screens/LuckyDrawResultItem.h"
-#include "screens/LuckyDrawResultView.h"
-#include "screens/LuckyDrawView.h"
-#include "screens/NewHeroView.h"
 #include "tests/view/view_test_util.h"
 #include "view/ADConfirmView.h"
 #include "view/ConfirmView.h"
@@ -114,7 +128,23 @@ const ViewBinding kViews[] = {
     {"FightBulletView", "Main", "组件-子弹-32", &Make<FightBulletView>},
     {"FightSettlementView", "Main", "FightSettlement", &Make<FightSettlementView>},
     {"FightBatteryInfoView", "Main", "组件-战斗炮台操作", &Make<FightBatteryInfoView>, {"infoCom"}},
+    {"FightNumberView", "Main", "FightNumber", &Make<FightNumberView>, {"fightCom"}},
+    {"FightDiaView", "Main", "FightDia", &Make<FightDiaView>, {"fightCom"}, {"getPoint"}},
+    {"FightGemView", "Main", "FightGem", &Make<FightGemView>, {"fightCom"}},
+    {"FightCardView", "Main", "FightCard", &Make<FightCardView>, {"fightCom"}},
+    {"FightView", "Main", "Fight", &Make<FightView>, {"handUpCom", "handUpRewardCom"}, {"diaPoint", "cardPoint", "gemPoint"}},
+    {"FightSelectHeroView", "Main", "FightSelectHero", &Make<FightSelectHeroView>},
+    {"FightSelectGemView", "Main", "FightSelectGem", &Make<FightSelectGemView>},
+    {"FightSelectCardView", "Main", "FightSelectCard", &Make<FightSelectCardView>},
+    {"FightSelectGemItem", "Main", "FightSelectGemItem", &Make<FightSelectGemItem>},
+    {"FightSelectCardItem", "Main", "FightSelectCardItem", &Make<FightSelectCardItem>},
     {"ResourceItem", "Common", "组件-资源", &Make<ResourceItem>},
+    {"MainView", "Main", "Main", &Make<MainView>},
+    {"MenuView", "Main", "Menu", &Make<MenuView>},
+    {"BallView", "Main", "Ball", &Make<BallView>},
+    {"MakeUpView", "Main", "MakeUp", &Make<MakeUpView>},
+    {"CodeView", "Main", "Code", &Make<CodeView>},
+    {"ChangeNameView", "Main", "ChangeName", &Make<ChangeNameView>},
     {"UIAnimation", "Common", "标签-获得资源", &Make<UIAnimation>},
     {"SingleConfirmView", "Common", "按钮_提示按钮框", &Make<SingleConfirmView>},
     {"ADConfirmView", "Common", "按钮_提示按钮框（广告）", &Make<ADConfirmView>},

@@ -1,0 +1,58 @@
+#include "screens/ChangeNameView.h"
+
+#include "core/ReflectFields.h"
+#include "core/StringExtension.h"
+#include "data/RoleModel.h"
+#include "data/SysGlobal.h"
+#include "data/SysResource.h"
+#include "net/RoleController.h"
+#include "platform/async/scheduler.h"
+#include "platform/ui/ui.h"
+
+TORVESSA_FIELDS(ChangeNameView, closeBtn, okBtn, nameInput, viewCtr, roleModel)
+
+ChangeNameView* ChangeNameView::ShowView() { return UIManager::PushView<ChangeNameView>("Main", "ChangeName"); }
+
+size_t ChangeNameView::Length(std::string_view text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void ChangeNameView::OnCreate() {
+  UIComponent::OnCreate();
+  if (closeBtn != nullptr) closeBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
+  if (okBtn != nullptr) okBtn->onClick.Add([this](ui::InputEvent&) { OnOk(); });
+}
+
+void ChangeNameView::OnActivate() {
+  UIComponent::OnActivate();
+  isFree = roleModel == nullptr || roleModel->main().playerName.empty();
+  if (viewCtr != nullptr) viewCtr->SetSelectedIndex(isFree ? 0 : 1);
+  if (nameInput != nullptr) nameInput->SetText("");
+}
+
+void ChangeNameView::OnOk() {
+  const std::string name = nameInput != nullptr ? nameInput->text() : std::string();
+  const size_t length = Length(name);
+  if (length < kMinLength || length > kMaxLength) {
+    PopTip(StringExtension::Red("名字长度在2~8个字符"));
+    return;
+  }
+  if (!isFree && (roleModel == nullptr || roleModel->GetItemNum(SysResourceController::GetDiaSysId()) <
+                                              SysGlobalController::main().modifyNameCostStone)) {
+    PopTip(StringExtension::Red("钻石不足"));
+    return;
+  }
+  async::Spawn(ChangeName(name), "ChangeNameView.ChangeName");
+}
+
+async::Task<void> ChangeNameView::ChangeName(std::string name) {
+  auto alive = weak_from_this();
+  const Result result = co_await RoleController::ChangeName(name);
+  if (!result.IsOk()) co_return;
+  PopTip(StringExtension::Green("修改成功!"));
+  // Only the dialog itself leaves the stack, should the player have closed it meanwhile.
+  if (!alive.expired() && UIManager::GetTopView("Main") == this) UIManager::PopView("Main", true);
+}
