@@ -12,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
 #include "screens/ActivityItem.h"
+#include "screens/MainView.h"
 #include "screens/WeekSignInView.h"
 #include "view/RedPointView.h"
 #include "view/TipConfirmView.h"
@@ -62,9 +63,8 @@ void ActivityView::OnCreate() {
 
 // The main screen's badges live on its goldBtn; the two keys of this screen join them.
 void ActivityView::AttachBadges() {
-  ui::Component* main = UIManager::GetView("Main");
-  auto goldBtn = main != nullptr ? main->GetChild<ui::Component>("goldBtn") : nullptr;
-  pointView = goldBtn ? UIManager::AddComponent<RedPointView>(goldBtn.get()) : nullptr;
+  MainView* main = GetViewClass<MainView>("Main");
+  pointView = main != nullptr ? UIManager::AddComponent<RedPointView>(main->goldBtn) : nullptr;
   if (pointView == nullptr) {
     engine::Log::Warning("ActivityView: no main screen to hold the badges");
     return;

@@ -12,7 +12,7 @@
 #include "platform/ui/ui.h"
 #include "screens/EmailItem.h"
 #include "screens/EmailSendView.h"
-#include "screens/ScreenPeers.h"
+#include "screens/MainView.h"
 
 TORVESSA_FIELDS(EmailView, roleModel, emailModel, sendNumText, rcNumText, backBtn, allGetBtn, sendBtn, list, viewCtr)
 
@@ -25,7 +25,7 @@ std::string EmailView::CountText(int32_t count, int32_t limit) {
 
 void EmailView::OnCreate() {
   UIComponent::OnCreate();
-  mainView = UIManager::GetViewObject("Main");
+  mainView = GetViewClass<MainView>("Main");
   if (backBtn != nullptr) backBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
   if (allGetBtn != nullptr)
     allGetBtn->onClick.Add([this](ui::InputEvent&) { async::Spawn(GetAll(), "mail collect all"); });
@@ -40,7 +40,7 @@ void EmailView::OnCreate() {
 
 void EmailView::OnActivate() {
   UIComponent::OnActivate();
-  PollMail();
+  if (mainView != nullptr) mainView->UpdateEmailList();
   EventCenter::AddListener(GameEvent::emailDeleteChange, EventCenter::Method(this, &EmailView::OnDelete));
   EventCenter::AddListener(GameEvent::emailAddChange, EventCenter::Method(this, &EmailView::Reload));
   EventCenter::AddListener(GameEvent::emailListChange, EventCenter::Method(this, &EmailView::Reload));
@@ -54,9 +54,6 @@ void EmailView::OnDeactivate() {
   EventCenter::RemoveListener(GameEvent::emailAddChange, EventCenter::Method(this, &EmailView::Reload));
   EventCenter::RemoveListener(GameEvent::emailListChange, EventCenter::Method(this, &EmailView::Reload));
 }
-
-// The main screen polls the mailbox; the screen asks it to poll now.
-void EmailView::PollMail() { ScreenPeers::UpdateEmailList(mainView); }
 
 void EmailView::Reload(const Json&) {
   datas = emailModel != nullptr ? emailModel->GetList() : std::vector<Email>{};

@@ -11,6 +11,7 @@
 #include "platform/async/task.h"
 #include "view/UIComponent.h"
 
+class MainView;
 class RoleModel;
 
 namespace ui {
@@ -39,14 +40,13 @@ class EmailView : public UIComponent {
   ui::List* list = nullptr;
   std::vector<Email> datas;           // the mails shown
   ui::Controller* viewCtr = nullptr;  // 1 with mails, 0 without
-  UIComponent* mainView = nullptr;    // the main screen, which runs the mail poll
+  MainView* mainView = nullptr;       // the main screen, which runs the mail poll
 
   void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
-  void PollMail();
   void Reload(const Json& = {});
   void FreshNum();
   void FreshCount();

@@ -9,7 +9,7 @@
 #include "net/RoleController.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
-#include "screens/ScreenPeers.h"
+#include "screens/MakeUpView.h"
 #include "view/ADConfirmView.h"
 #include "view/ResourceItem.h"
 #include "view/TipConfirmView.h"
@@ -98,5 +98,5 @@ async::Task<void> WeekSignInView::GetWeek(bool ad, bool makeUp) {
   if (result.IsOk())
     PlayEffect("领取");
   else if (makeUp)
-    ScreenPeers::ShowMakeUp(result);
+    MakeUpView::ShowView(result);
 }

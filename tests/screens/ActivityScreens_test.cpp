@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -105,30 +104,20 @@ TEST_F(ActivityScreen, TheSignInButtonOpensTheWeeklySignIn) {
   EXPECT_EQ(UIManager::GetTopView("Main"), view);
 }
 
-TEST_F(ActivityScreen, TheDailyAndSignInBadgesJoinTheMainScreensBadgesAndRefreshOnShowing) {
-  // A main screen with the button that holds the badges.
-  ASSERT_TRUE(ui::Package::AddPackage(R"({"name": "MainTest", "components": [{"name": "Main", "size": [1080, 200],
-      "children": [{"type": "button", "name": "goldBtn", "size": [200, 80]}]}]})",
-                                      "UI/MainTest", nullptr));
-  UIComponent* main = UIManager::ShowView<UIComponent>("MainTest", "Main");
-  ASSERT_NE(main, nullptr);
-  std::map<std::string, int32_t> counts = {{"每日VIP奖励", 1}, {"签到", 0}};
-  RedPointView::freshCallBack = [&](const std::string& key) { return counts[key]; };
-
+TEST_F(ActivityScreen, TheDailyAndSignInBadgesJoinTheMainScreensBadges) {
+  const int64_t now = TimeExtenstion::GetNowTime(true);
+  Change(GameEvent::roleChange, {{"lastDailyTime", now}, {"lastWeekTime", now + 60000}});
+  MainView* main = ShowMain();
   ActivityView* view = ActivityView::ShowView();
-  auto* goldBtn = Child<ui::Component>(main->view, "goldBtn");
-  EXPECT_EQ(view->pointView, UIManager::AddComponent<RedPointView>(goldBtn)) << "the main screen's one badge view";
+  EXPECT_EQ(view->pointView, UIManager::AddComponent<RedPointView>(main->goldBtn)) << "the main screen's badges";
   ui::Object* daily = view->dailyBtn->GetChild("redPoint").get();
   ui::Object* signIn = view->signInBtn->GetChild("redPoint").get();
   EXPECT_TRUE(daily->visible());
   EXPECT_FALSE(signIn->visible());
 
-  counts = {{"每日VIP奖励", 0}, {"签到", 1}};
-  UIManager::PopView("Main", true);
-  ActivityView::ShowView();
+  Change(GameEvent::roleChange, {{"lastDailyTime", now + 60000}, {"lastWeekTime", now}});
   EXPECT_FALSE(daily->visible());
   EXPECT_TRUE(signIn->visible());
-  RedPointView::freshCallBack = nullptr;
 }
 
 // The help texts open beside their buttons: (screen, text, width, height, alignment).
@@ -160,17 +149,14 @@ TEST_F(ActivityScreen, TheHelpButtonsShowTheirTextsBesideThem) {
 
 class WeekSignIn : public ListScreenTest {
  protected:
+  // The server's answer when an advert reward could not be granted.
+  static constexpr int kNoReward = 4000;
   WeekSignInView* Open() {
     WeekSignInView* view = WeekSignInView::ShowView();
     Frames(1);
     return view;
   }
-  // The compensation screen was asked for.
-  bool CompensationAsked() const {
-    for (const auto& line : log.lines())
-      if (line.text.find("MakeUpView") != std::string::npos) return true;
-    return false;
-  }
+  static bool CompensationShown() { return UIManager::IsShowing("MakeUp"); }
   std::string Reward(WeekSignInView* view) {
     return Child(view->resultCom, "title")->text() + " " + Child(view->resultCom, "num")->text();
   }
@@ -219,12 +205,12 @@ TEST_F(WeekSignIn, TheSingleRewardAndTheDoubledOneForAVoucherAskTheServerAtOnce)
   ASSERT_TRUE(Tap(view->getBtn));
   Settle();
   Change(GameEvent::itemsChange, Items({{kAdFree, 1}}));
-  transport->Queue("/Role/getWeek", Refused());
+  transport->Queue("/Role/getWeek", Refused("奖励已发完", kNoReward));
   ASSERT_TRUE(Tap(view->get2Btn));
   Settle();
   EXPECT_EQ(Bodies("/Role/getWeek"), (std::vector<Json>{{{"ad", false}}, {{"ad", true}}}));
   EXPECT_EQ(sounds, (std::vector<std::string>{"领取"}));
-  EXPECT_FALSE(CompensationAsked()) << "a failed voucher claim opens no compensation";
+  EXPECT_FALSE(CompensationShown()) << "a failed voucher claim opens no compensation";
 }
 
 TEST_F(WeekSignIn, WithoutAVoucherTheDoubledRewardFollowsTheAdvertAndAFailureOpensTheCompensation) {
@@ -237,13 +223,13 @@ TEST_F(WeekSignIn, WithoutAVoucherTheDoubledRewardFollowsTheAdvertAndAFailureOpe
   EXPECT_TRUE(Bodies("/Role/getWeek").empty()) << "nothing is claimed before the advert reports";
 
   transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
-  transport->Queue("/Role/getWeek", Refused());
+  transport->Queue("/Role/getWeek", Refused("奖励已发完", kNoReward));
   ADConfirmView::callback(false);  // the advert popup reports, whatever its result
   Settle(20);
   EXPECT_GE(Bodies("/role/getAdFree").size(), 1u);
   EXPECT_EQ(Bodies("/Role/getWeek"), (std::vector<Json>{{{"ad", true}}}));
   EXPECT_TRUE(sounds.empty());
-  EXPECT_TRUE(CompensationAsked());
+  EXPECT_TRUE(CompensationShown());
 }
 
 TEST_F(WeekSignIn, TheHelpTextListsEveryDayWithItsRewardInTheResourcesColour) {

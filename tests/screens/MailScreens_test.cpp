@@ -43,9 +43,11 @@ class MailScreens : public ListScreenTest {
 TEST_F(MailScreens, OpeningPollsAndListsUnfinishedMailsFirstEachByTimeWithTheirButtonsAndAttachments) {
   Mails({Mail("m1", 300, true, true), Mail("m2", 200, false, false, Items({{2, 10}, {1, 500}})),
          Mail("m3", 100, true, false, Items({{9, 1}}), "[color=#FF0000]假[/color]")});
+  ShowMain();
+  ASSERT_EQ(Bodies("/email/getList").size(), 1u);
   EmailView* view = Open();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(Bodies("/email/getList").size(), 1u);
+  EXPECT_EQ(Bodies("/email/getList").size(), 2u) << "the main screen is asked to poll now";
   EXPECT_EQ(view->viewCtr->selectedIndex(), 1);
   EXPECT_EQ(Descs(view), (std::vector<std::string>{"[[color=#FF0000]假[[/color]", "内容", "内容"}));
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/TimeExtenstion.h"
+#include "screens/MainView.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace screentest {
@@ -18,8 +20,20 @@ class ListScreenTest : public ScreenTest {
   static web::Response Changes(std::initializer_list<Json> entries) {
     return testsupport::OkAnswer(Json{{"statusCode", 200}, {"data", Json(entries)}}.dump());
   }
-  static web::Response Refused(const std::string& message = "拒绝") {
-    return testsupport::OkAnswer(Json{{"statusCode", 500}, {"message", message}}.dump());
+  static web::Response Refused(const std::string& message = "拒绝", int code = 500) {
+    return testsupport::OkAnswer(Json{{"statusCode", code}, {"message", message}}.dump());
+  }
+
+  // The main screen, shown as after login once its first mail poll is answered; no daily reset
+  // or balloon is due.
+  MainView* ShowMain() {
+    const int64_t hour = 3600 * 1000;
+    Change(GameEvent::roleChange, {{"lastWeeTime", TimeExtenstion::GetNowTime(true) + hour},
+                                   {"lastBalloonTime", TimeExtenstion::GetNowTime(true) + hour}});
+    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
+    MainView* main = MainView::ShowView();
+    Settle();
+    return main;
   }
 
   // Frames of 0.1 s: enough for a scripted answer and the screen's reaction.
