@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Loader.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -14,7 +15,7 @@ std::optional<std::vector<std::string>> ChannelSdkSettings::Get(std::string_view
     engine::Log::Error("Secrets settings: the asset \"Secrets\" is missing");
     return std::nullopt;
   }
-  const auto json = nlohmann::json::parse(asset->text(), nullptr, false);
+  const auto json = engine::ParseJson<nlohmann::json>(asset->text());
   const nlohmann::json* settings = nullptr;
   if (json.is_object())
     if (auto all = json.find("channelSdk"); all != json.end() && all->is_object())

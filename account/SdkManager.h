@@ -31,8 +31,8 @@ class SdkManager : public engine::Behaviour {
   UserSdkManager& userSdk();
   AdSdkManager& adSdk();
 
-  // A message of the Android layer; one that does not parse or lacks a member is logged and
-  // ignored.
+  // A message of the Android layer; members it lacks keep the previous message's values, one
+  // that is not a JSON object is logged and ignored.
   void OnEventMsg(const std::string& json);
   void OnFailEventMsg(const std::string& json);
 

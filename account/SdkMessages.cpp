@@ -1,8 +1,7 @@
 #include "account/SdkMessages.h"
 
-#include <initializer_list>
-
 #include "core/ReflectFields.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 TORVESSA_FIELDS(MessageInfo, eventType, eventFlag, extend)
@@ -11,34 +10,23 @@ TORVESSA_FIELDS(LoginRet, loginType, name, openId, accessToken)
 
 namespace {
 
-bool Overwrite(reflect::Ref target, std::string_view text, std::initializer_list<const char*> members) {
-  const std::string what(target.cls->name);
-  auto json = reflect::Json::parse(text, nullptr, false);
+// Members absent from the message keep the record's previous values.
+bool Overwrite(reflect::Ref target, std::string_view text) {
+  auto json = engine::ParseJson<reflect::Json>(text);
   if (json.is_discarded() || !json.is_object()) {
-    engine::Log::Error("SdkManager: a " + what + " message that is not a JSON object is ignored");
+    engine::Log::Error("SdkManager: a " + std::string(target.cls->name) + " message that is not a JSON object is ignored");
     return false;
   }
-  for (const char* member : members)
-    if (!json.contains(member)) {
-      engine::Log::Error("SdkManager: a " + what + " message without \"" + member + "\" is ignored");
-      return false;
-    }
   reflect::FillObject(target, json);
   return true;
 }
 
 }  // namespace
 
-bool MessageInfo::Overwrite(std::string_view json) {
-  return ::Overwrite(reflect::RefOf(this), json, {"eventType", "eventFlag", "extend"});
-}
+bool MessageInfo::Overwrite(std::string_view json) { return ::Overwrite(reflect::RefOf(this), json); }
 
-bool FailInfo::Overwrite(std::string_view json) {
-  return ::Overwrite(reflect::RefOf(this), json, {"eventType", "eventFlag", "code", "message"});
-}
+bool FailInfo::Overwrite(std::string_view json) { return ::Overwrite(reflect::RefOf(this), json); }
 
-bool LoginRet::Overwrite(std::string_view json) {
-  return ::Overwrite(reflect::RefOf(this), json, {"loginType", "name", "openId", "accessToken"});
-}
+bool LoginRet::Overwrite(std::string_view json) { return ::Overwrite(reflect::RefOf(this), json); }
 
 void LoginRet::Clear() { *this = LoginRet(); }

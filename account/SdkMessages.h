@@ -50,9 +50,9 @@ enum class AdEvent : int32_t {
   VideoClose = 101,
 };
 
-// Each record's Overwrite replaces the fields from a message text and is false, logged and
-// without change when the text is not a JSON object or lacks one of the record's members.
-// Texts may hold tokens: they are never logged.
+// Each record's Overwrite replaces the fields named in a message text; fields the message
+// lacks keep their previous values. False, logged and without change when the text is not a
+// JSON object. Texts may hold tokens: they are never logged.
 
 class MessageInfo {
  public:

@@ -1,7 +1,28 @@
 #pragma once
-// Placeholder for the Velmik info view, until it is built: its entry point.
+// The device information view ("VelmikInfo" of "Common", from five presses on the settings
+// popup's version): player id, device id and client version, copied to the clipboard on demand.
+#include <string>
 
-class VelmikInfoView {
+#include "view/UIComponent.h"
+
+namespace ui {
+class TextField;
+}
+class RoleModel;
+
+class VelmikInfoView : public UIComponent {
  public:
-  static void ShowView();
+  TORVESSA_REFLECT(VelmikInfoView, UIComponent)
+
+  static VelmikInfoView* ShowView();
+  // "游戏ID:<player>\nDeviceID:<device>\nVersion:<version>".
+  static std::string InfoText(const std::string& playerId, const std::string& deviceId);
+
+  void OnCreate() override;
+  void OnActivate() override;
+
+  ui::TextField* tipText = nullptr;
+  ui::Button* backBtn = nullptr;
+  ui::Button* copyBtn = nullptr;
+  RoleModel* roleModel = nullptr;
 };

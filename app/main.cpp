@@ -1,14 +1,23 @@
 // The client executable: builds the engine, creates the first scene's application object and
 // runs the frame loop headless, in real time or as fast as possible.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/player.h"
+#include "app/screen.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
 #include "platform/engine/application.h"
@@ -18,6 +27,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
 #include "platform/java/java.h"
+#include "platform/render/window.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -28,6 +38,11 @@ struct Options {
   std::optional<double> seconds;
   bool fast = false;
   bool uiTree = false;
+  std::string screenshot;       // PNG of the screen at exit
+  long screenshotEvery = 0;     // a PNG every N frames into screenshotDir
+  std::string screenshotDir;
+  bool window = false;          // a desktop window to play in
+  std::string play;             // a player script file, or "default"
   App::SceneValues scene;
 };
 
@@ -43,6 +58,15 @@ void Usage() {
       "  --env NAME        server environment: Localhost LAN Development Production FollowSetting (default)\n"
       "  --ui-tree         at exit, print the visible UI tree: kind, name, text, controller pages and\n"
       "                    sorting order of every shown object, indented by depth\n"
+      "  --window          play in a desktop window (portrait, scaled to the display) until it is\n"
+      "                    closed: the mouse is one finger, the wheel scrolls lists, Escape is the\n"
+      "                    back key\n"
+      "  --screenshot FILE write the screen as PNG to FILE at exit (no display needed)\n"
+      "  --screenshot-every N DIR\n"
+      "                    write the screen as PNG every N frames to DIR/frame-NNNNNN.png\n"
+      "  --play SCRIPT     a scripted player presses the buttons; SCRIPT is a file or \"default\" (into the\n"
+      "                    game on a first or later run, then the idle battle). The run ends with the\n"
+      "                    script unless --frames or --seconds says otherwise; a failed script exits 1\n"
       "  --help            this text");
 }
 
@@ -76,6 +100,25 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       o.fast = true;
     } else if (a == "--ui-tree") {
       o.uiTree = true;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--screenshot") {
+      auto v = value();
+      if (!v || v->empty()) return bad("--screenshot needs a file name");
+      o.screenshot = *v;
+    } else if (a == "--screenshot-every") {
+      auto n = value();
+      auto dir = value();
+      char* end = nullptr;
+      long every = n ? std::strtol(n->c_str(), &end, 10) : 0;
+      if (!n || *end || every <= 0 || !dir || dir->empty())
+        return bad("--screenshot-every needs a number of frames above 0 and a folder");
+      o.screenshotEvery = every;
+      o.screenshotDir = *dir;
+    } else if (a == "--play") {
+      auto v = value();
+      if (!v || v->empty()) return bad("--play needs a script file or \"default\"");
+      o.play = *v;
     } else if (a == "--data") {
       auto v = value();
       if (!v || v->empty()) return bad("--data needs a folder");
@@ -106,13 +149,30 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       auto v = value();
       auto e = v ? EnvTypeFromName(*v) : std::nullopt;
       if (!e) return bad("unknown environment");
-      o.scene.envType = *e;
+      o.scene.EnvType = *e;
     } else {
       return bad("unknown option " + a);
     }
   }
-  if (!o.frames && !o.seconds) o.seconds = 2;
+  if (!o.frames && !o.seconds && !o.window && o.play.empty()) o.seconds = 2;
   return o;
+}
+
+// The player of --play, or nothing after printing why it cannot play.
+std::optional<app::Player> LoadPlayer(const std::string& play) {
+  std::string script(app::Player::DefaultScript()), error;
+  if (play != "default") {
+    std::ifstream file(play);
+    std::ostringstream text;
+    if (!(text << file.rdbuf())) {
+      std::fprintf(stderr, "torvessa: cannot read the script %s\n", play.c_str());
+      return std::nullopt;
+    }
+    script = text.str();
+  }
+  auto player = app::Player::Parse(script, &error);
+  if (!player) std::fprintf(stderr, "torvessa: %s: %s\n", play.c_str(), error.c_str());
+  return player;
 }
 
 }  // namespace
@@ -121,12 +181,18 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   auto options = Parse(argc, argv, exitCode);
   if (!options) return exitCode;
+  std::optional<app::Player> player;
+  if (!options->play.empty() && !(player = LoadPlayer(options->play))) return 2;
 
+  // The data folder is private to the user; its parents are made as usual.
   std::error_code ec;
-  std::filesystem::create_directories(options->dataDir, ec);
-  if (ec) {
+  std::filesystem::path dataDir = std::filesystem::path(options->dataDir).lexically_normal();
+  if (!dataDir.has_filename() && dataDir.has_parent_path()) dataDir = dataDir.parent_path();  // "dir/"
+  if (dataDir.has_parent_path() && !dataDir.parent_path().empty())
+    std::filesystem::create_directories(dataDir.parent_path(), ec);
+  if (::mkdir(dataDir.c_str(), 0700) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "torvessa: cannot create the data folder %s: %s\n", options->dataDir.c_str(),
-                 ec.message().c_str());
+                 std::strerror(errno));
     return 1;
   }
   engine::Application::SetDataPath(options->dataDir);
@@ -137,6 +203,33 @@ int main(int argc, char** argv) {
   }
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   java::Device::UseDefaultAndroid();
+  app::InstallCaptureScreen();
+  const bool drawing = !options->screenshot.empty() || options->screenshotEvery > 0 || options->window;
+  if (drawing && !app::ScreenRenderer(&error)) {
+    std::fprintf(stderr, "torvessa: cannot draw: %s\n", error.c_str());
+    engine::Prefs::Close();
+    return 1;
+  }
+  auto shoot = [](const std::string& path) {
+    std::string why;
+    render::Renderer* renderer = app::ScreenRenderer(&why);
+    if (renderer) renderer->Render();
+    if (!renderer || !renderer->SavePNG(path, &why)) {
+      std::fprintf(stderr, "torvessa: no screenshot %s: %s\n", path.c_str(), why.c_str());
+      return false;
+    }
+    return true;
+  };
+  bool shotsFailed = false;
+  std::unique_ptr<render::Window> window;
+  if (options->window) {
+    window = render::Window::Open(*app::ScreenRenderer(), &error);
+    if (!window) {
+      std::fprintf(stderr, "torvessa: %s\n", error.c_str());
+      engine::Prefs::Close();
+      return 1;
+    }
+  }
   bool quit = false;
   engine::Application::OnQuit([&] { quit = true; });
 
@@ -151,6 +244,7 @@ int main(int argc, char** argv) {
     if (options->frames && frame >= *options->frames) break;
     if (options->seconds && engine::Time::unscaledTime() >= *options->seconds) break;
     if (app->startupFailed()) break;
+    if (window && !window->PumpEvents()) break;
     float dt = fixedDt;
     if (!options->fast) {
       int rate = engine::Engine::settings().targetFrameRate > 0 ? engine::Engine::settings().targetFrameRate : 60;
@@ -162,17 +256,40 @@ int main(int argc, char** argv) {
     }
     engine::Engine::Step(dt);
     ++frame;
+    if (window) window->Present();
+    if (player && app->startupFinished() && player->Step() != app::Player::State::Running) break;
+    if (options->screenshotEvery > 0 && frame % options->screenshotEvery == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame-%06ld.png", frame);
+      shotsFailed |= !shoot(options->screenshotDir + name);
+    }
   }
+  if (!options->screenshot.empty()) shotsFailed |= !shoot(options->screenshot);
 
   std::printf("start-up:");
   for (const auto& step : AppHotfix::trace()) std::printf(" %s;", step.c_str());
   std::printf("\n");
+  // The report holds whatever the engine log does: device builds switch the log off.
   std::string state = app->startupFinished() ? app->startupState() : "still running";
   std::printf("start-up state: %s after %ld frames\n", state.c_str(), frame);
   if (options->uiTree) std::printf("ui tree:\n%s", ui::DumpTree().c_str());
-  int code = app->startupFailed() ? 1 : 0;
-  if (code) std::fprintf(stderr, "torvessa: start-up stopped: %s\n", state.c_str());
+  bool playFailed = false;
+  if (player) {
+    for (const auto& line : player->done()) std::printf("play: %s\n", line.c_str());
+    playFailed = player->state() == app::Player::State::Failed;
+    if (playFailed)
+      std::fprintf(stderr, "torvessa: play: %s\n", player->error().c_str());
+    else if (player->state() == app::Player::State::Running)
+      std::fprintf(stderr, "torvessa: play: the run ended before the script did\n");
+  }
+  int code = app->startupState() == "ok" && !shotsFailed && !playFailed ? 0 : 1;
+  if (app->startupFailed())
+    std::fprintf(stderr, "torvessa: start-up stopped: %s\n", state.c_str());
+  else if (!app->startupFinished())
+    std::fprintf(stderr, "torvessa: start-up did not reach the first screen within %ld frames\n", frame);
   engine::Engine::Reset();
+  window.reset();
+  app::ReleaseScreenRenderer();
   engine::Prefs::Close();
   return code;
 }

@@ -9,6 +9,7 @@
 #include "core/StringExtension.h"
 #include "data/Hero.h"
 #include "data/SysGem.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -56,7 +57,7 @@ std::optional<std::string> ReadKey() {
     engine::Log::Error("Battle report: the secrets settings \"Secrets\" are missing");
     return std::nullopt;
   }
-  const auto json = nlohmann::json::parse(asset->text(), nullptr, false);
+  const auto json = engine::ParseJson<nlohmann::json>(asset->text());
   const auto* key = json.is_object() && json.contains("battleReportKey") ? &json["battleReportKey"] : nullptr;
   if (!key || !key->is_string() || key->get_ref<const std::string&>().size() != 32) {
     engine::Log::Error("Battle report: the secrets settings hold no 32-character \"battleReportKey\"");

@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "battle/FightLinks.h"
 #include "battle/FightSpaceView.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroItem.h"
 
 TORVESSA_FIELDS(FightBatteryInfoView, infoCom, downBtn, attackBox, line, roleModel)
 
@@ -58,8 +58,7 @@ void FightBatteryInfoView::OnActivate() {
     attackBox->SetValue(std::to_string(static_cast<int32_t>(hero->GetAttackType(roleModel->GetPlayerId()))));
   FightSpaceView* field = Field();
   if (downBtn != nullptr) downBtn->SetVisible(field == nullptr || !field->start());
-  if (FightLinks::showHeroCard) FightLinks::showHeroCard(*this, infoCom, *hero);
-  else engine::Log::Error("FightBatteryInfoView: no turret card to show");
+  if (auto* card = UIManager::AddComponent<HeroItem>(infoCom)) card->SetInfo(*hero)->Fresh()->HideBtns();
 }
 
 void FightBatteryInfoView::TakeOff() {

@@ -6,7 +6,8 @@
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightBulletView.h"
 #include "battle/FightEnemy.h"
-#include "battle/FightLinks.h"
+#include "battle/FightGeometry.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSpaceView.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
@@ -17,8 +18,6 @@
 TORVESSA_FIELDS(FightBatteryView, redPoint, viewCtr, levelText, roleModel)
 
 namespace {
-
-float Distance(engine::Vector2 a, engine::Vector2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 void SetPage(ui::Controller* controller, int page) {
   if (controller != nullptr) controller->SetSelectedIndex(page);
@@ -62,6 +61,9 @@ void FightBatteryView::SetInfo() {
   if (hero_ == nullptr) {
     SetPage(viewCtr, 0);
     if (button != nullptr) button->SetTitle(StringExtension::Green("+"));
+    // A turret that left the slot leaves neither its level nor its stars behind.
+    if (levelText != nullptr) levelText->SetText("");
+    for (ui::Controller* star : starsCtr) SetPage(star, 0);
     return;
   }
   SetPage(viewCtr, 1);
@@ -103,35 +105,45 @@ bool FightBatteryView::Attack(float dt) {
 }
 
 FightEnemy* FightBatteryView::FindTarget(const std::vector<FightEnemy*>& enemys, AttackType type) const {
+  std::vector<FightSpaceView::EnemyAt> places;
+  places.reserve(enemys.size());
+  for (FightEnemy* enemy : enemys) places.push_back(enemy->Place());
+  return FindTarget(enemys, places, type);
+}
+
+// Squares decide every comparison (battle::CompareLength), so only a chosen enemy's distance
+// is ever taken as a length.
+FightEnemy* FightBatteryView::FindTarget(const std::vector<FightEnemy*>& enemys,
+                                         const std::vector<FightSpaceView::EnemyAt>& places, AttackType type) const {
+  if (type != AttackType::攻击近身怪 && type != AttackType::攻击终点怪 && type != AttackType::攻击少血怪) return nullptr;
   FightEnemy* choice = nullptr;
   float best = 10000;
   int32_t fewest = std::numeric_limits<int32_t>::max();
-  for (size_t i = enemys.size(); i-- > 0;) {
+  for (size_t i = std::min(enemys.size(), places.size()); i-- > 0;) {
+    const FightSpaceView::EnemyAt& at = places[i];
+    const double squared = battle::SquaredDistance(xy_, at.xy);
+    if (battle::CompareLength(squared, static_cast<float>(radius_ + at.radius)) >= 0) continue;
     FightEnemy* enemy = enemys[i];
-    if (enemy->die()) continue;
-    const float distance = Distance(xy_, enemy->xy());
-    if (!(distance < static_cast<float>(radius_ + enemy->radius()))) continue;
     switch (type) {
       case AttackType::攻击近身怪:
-        if (distance <= best) {
+        if (battle::CompareLength(squared, best) <= 0 && !enemy->die()) {
           choice = enemy;
-          best = distance;
+          best = battle::Length(squared);
         }
         break;
       case AttackType::攻击终点怪:
+        if (enemy->die()) break;
         if (const float left = enemy->GetEndDistance(); left <= best) {
           choice = enemy;
           best = left;
         }
         break;
-      case AttackType::攻击少血怪:
-        if (enemy->GetHP() <= fewest) {
+      default:
+        if (!enemy->die() && enemy->GetHP() <= fewest) {
           choice = enemy;
           fewest = std::min(fewest, enemy->GetHP());
         }
         break;
-      default:
-        return nullptr;
     }
   }
   return choice;
@@ -153,10 +165,7 @@ void FightBatteryView::Fire(FightEnemy* target) {
 
 void FightBatteryView::OnClick() {
   if (spaceView == nullptr) return;  // a slot shown outside a field (the result screen's rows)
-  auto picker = [this] {
-    if (FightLinks::showSelectHero) FightLinks::showSelectHero(selectType, index);
-    else engine::Log::Error("FightBatteryView: no hero picker to open");
-  };
+  auto picker = [this] { FightSelectHeroView::ShowView(selectType, index); };
   if (selectType == SelectType::选择挂机英雄) {
     picker();
     return;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/FightSpaceView.h"
 #include "data/RoleModel.h"
 #include "platform/engine/math.h"
 #include "view/UIComponent.h"
 
 class FightEnemy;
-class FightSpaceView;
 
 namespace ui {
 class Controller;
@@ -48,6 +48,9 @@ class FightBatteryView : public UIComponent {
   // The target by attack type among the live enemies in reach: 1 nearest, 2 nearest its
   // path's end, 3 fewest hit points; on a tie the one spawned first; none for other types.
   FightEnemy* FindTarget(const std::vector<FightEnemy*>& enemys, AttackType type) const;
+  // The same over the field's places of those enemies (one per enemy, in the same order).
+  FightEnemy* FindTarget(const std::vector<FightEnemy*>& enemys, const std::vector<FightSpaceView::EnemyAt>& places,
+                         AttackType type) const;
   // Fires a bullet of the turret's kind from the slot's centre at the target.
   void Fire(FightEnemy* target);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/FightEnemy.h"
+#include "battle/FightGeometry.h"
 #include "battle/FightSpaceView.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
@@ -14,18 +15,9 @@
 
 TORVESSA_FIELDS(FightBulletView)
 
-namespace {
-
-float Distance(engine::Vector2 a, engine::Vector2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-engine::Vector2 MoveTowards(engine::Vector2 from, engine::Vector2 to, float maxStep) {
-  const float dist = Distance(from, to);
-  if (dist <= maxStep || dist == 0) return to;
-  const float k = maxStep / dist;
-  return {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k};
-}
-
-}  // namespace
+using battle::CompareLength;
+using battle::MoveTowards;
+using battle::SquaredDistance;
 
 void FightBulletView::SetView(ui::Component* component) {
   UIComponent::SetView(component);
@@ -76,7 +68,7 @@ void FightBulletView::Homing(float step) {
   if (alive) lastXY = target->xy();
   const engine::Vector2 at = view->xy();
   const int32_t reach = (target != nullptr ? target->radius() : 0) + 10;
-  if (Distance(at, lastXY) > static_cast<float>(reach)) {
+  if (CompareLength(SquaredDistance(at, lastXY), static_cast<float>(reach)) > 0) {
     view->SetXY(MoveTowards(at, lastXY, step));
     return;
   }
@@ -85,6 +77,8 @@ void FightBulletView::Homing(float step) {
     throughPoint = FormulaExtension::GetExtendedPoint(at, lastXY, static_cast<float>(cfg->bThrough));
     through = true;
     throughs.assign(1, targetId);
+    pierced.clear();
+    pierced.insert(targetId);
     return;
   }
   if (hero.sysId == kExplosive) Blast(at);
@@ -92,26 +86,19 @@ void FightBulletView::Homing(float step) {
 }
 
 void FightBulletView::Blast(engine::Vector2 at) {
-  const float half = static_cast<float>(cfg->bBoom / 2);
-  hits.clear();
-  for (FightEnemy* enemy : spaceView->enemys())
-    if (enemy->id() != targetId && !enemy->die() && Distance(at, enemy->xy()) <= half + enemy->radius())
-      hits.push_back(enemy);
+  spaceView->EnemiesNear(at, static_cast<float>(cfg->bBoom / 2), hits);
+  std::erase_if(hits, [this](FightEnemy* enemy) { return enemy->id() == targetId; });
   for (FightEnemy* enemy : hits) enemy->OnDamage(damage, hero);
   spaceView->Explode(at);
 }
 
 void FightBulletView::Pierce(float step) {
-  const bool last = Distance(view->xy(), throughPoint) <= 2;
+  const bool last = CompareLength(SquaredDistance(view->xy(), throughPoint), 2) <= 0;
   const engine::Vector2 at = MoveTowards(view->xy(), throughPoint, step);
   view->SetXY(at);
-  hits.clear();
-  for (FightEnemy* enemy : spaceView->enemys()) {
-    if (enemy->die() || std::find(throughs.begin(), throughs.end(), enemy->id()) != throughs.end()) continue;
-    if (Distance(at, enemy->xy()) > static_cast<float>(enemy->radius())) continue;
-    throughs.push_back(enemy->id());
-    hits.push_back(enemy);
-  }
+  spaceView->EnemiesNear(at, 0, hits);
+  std::erase_if(hits, [this](FightEnemy* enemy) { return !pierced.insert(enemy->id()).second; });
+  for (FightEnemy* enemy : hits) throughs.push_back(enemy->id());
   for (FightEnemy* enemy : hits) enemy->OnDamage(damage, hero);
   if (last) End();
 }

@@ -6,6 +6,7 @@
 // blast once (kind 4). Bullets run in their own per-frame hook, after the field's step (see
 // FightSpaceView.h).
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "data/Hero.h"
@@ -49,6 +50,7 @@ class FightBulletView : public UIComponent {
   bool start = false;
   bool through = false;
   std::vector<int32_t> throughs;
+  std::unordered_set<int32_t> pierced;  // the ids in throughs, stamped for the test per enemy
   engine::Vector2 throughPoint;
   std::vector<FightEnemy*> hits;  // the enemies one step hits, taken before any is hit
 };

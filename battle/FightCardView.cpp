@@ -25,12 +25,6 @@ FightCardView::FightCardView()
 
 const SysNumber* FightCardView::Stage() const { return SysNumberController::GetByNumber(number_); }
 
-void FightCardView::OnCreate() {
-  FightChallengeView::OnCreate();
-  // The fragment battle counts no waves.
-  if (roundText != nullptr) roundText->SetVisible(false);
-}
-
 void FightCardView::OnActivate() {
   FightChallengeView::OnActivate();
   if (!resetPos || fightSpaceView == nullptr) return;

@@ -23,7 +23,6 @@ class FightCardView : public FightChallengeView {
   FightCardView();
   const SysNumber* Stage() const override;
 
-  void OnCreate() override;
   void OnActivate() override;
 
  protected:

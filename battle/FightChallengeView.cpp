@@ -5,9 +5,7 @@
 #include "battle/FightCardView.h"
 #include "battle/FightDiaView.h"
 #include "battle/FightGemView.h"
-#include "battle/FightLinks.h"
 #include "battle/FightNumberView.h"
-#include "battle/FightSelectHeroView.h"
 #include "battle/FightSpaceView.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
@@ -15,10 +13,7 @@
 #include "data/SysNumber.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
-#include "screens/HeroItem.h"
-#include "screens/HeroView.h"
 #include "view/ConfirmView.h"
-#include "view/ResourceItem.h"
 #include "view/TipConfirmView.h"
 
 namespace {
@@ -36,25 +31,6 @@ std::function<void()> WhileAlive(FightChallengeView* screen, F action) {
 TORVESSA_FIELDS(FightChallengeView, helpBtn, exitBtn, fightBtn, speedBtn, stopBtn, roundText, timeText, title, fightCom,
                 roleModel)
 
-void LinkFightScreens() {
-  FightLinks::showSelectHero = [](SelectType t, int32_t i) { FightSelectHeroView::ShowView(t, i); };
-  FightLinks::gemNumber = [] { return FightGemView::number(); };
-  FightLinks::cardNumber = [] { return FightCardView::number(); };
-  FightLinks::resetCardPreview = [] { FightCardView::resetPos = true; };
-  // The battle hands over the turrets of change 2001; the turret list announces the entry.
-  FightLinks::heroesChange = [](const reflect::Json* heroes) {
-    if (heroes == nullptr) return;
-    const reflect::Json entry = {{"change", static_cast<int32_t>(GameEvent::heroesChange)}, {"data", *heroes}};
-    HeroView::OnHeroesChange(&entry);
-  };
-  FightLinks::showHeroCard = [](UIComponent&, ui::Component* card, Hero& hero) {
-    if (auto* item = UIManager::AddComponent<HeroItem>(card)) item->SetInfo(hero)->Fresh()->HideBtns();
-  };
-  FightLinks::showResource = [](UIComponent&, ui::Component* cell, int32_t sysId, int32_t num) {
-    if (auto* item = UIManager::AddComponent<ResourceItem>(cell)) item->SetInfo(sysId, num)->Fresh();
-  };
-}
-
 void FightChallengeView::ResetForTests() {
   FightNumberView::upNewIds.reset();
   FightDiaView::upNewIds.reset();
@@ -64,7 +40,6 @@ void FightChallengeView::ResetForTests() {
 
 void FightChallengeView::OnCreate() {
   UIComponent::OnCreate();
-  LinkFightScreens();
   AutoBindGObject(this, fightCom);
   if (speedBtn != nullptr)
     speedBtn->onClick.Add([this](ui::InputEvent&) {
@@ -81,7 +56,8 @@ void FightChallengeView::OnCreate() {
   } else {
     fightSpaceView->SetSelectType(info_.mode);
     fightSpaceView->timeText = timeText;
-    fightSpaceView->roundText = info_.waveText ? roundText : nullptr;
+    // Screens without a wave text of their own leave the field its own binding.
+    if (info_.waveText) fightSpaceView->roundText = roundText;
   }
   if (exitBtn != nullptr) exitBtn->onClick.Add([this](ui::InputEvent&) { OnExit(); });
   if (fightBtn != nullptr) fightBtn->onClick.Add([this](ui::InputEvent&) { OnFight(); });

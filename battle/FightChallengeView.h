@@ -19,11 +19,6 @@ namespace ui {
 class TextField;
 }
 
-// Sets the battle's links to the screens (the hero picker, the stages of the gem and fragment
-// screens, the fragment preview, the announcement of won turrets, the turret card and the
-// reward cell). Every screen that makes a field calls it.
-void LinkFightScreens();
-
 class FightChallengeView : public UIComponent {
  public:
   TORVESSA_REFLECT(FightChallengeView, UIComponent)

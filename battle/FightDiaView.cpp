@@ -1,6 +1,5 @@
 #include "battle/FightDiaView.h"
 
-#include "battle/FightPeers.h"
 #include "battle/FightSpaceView.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
@@ -11,6 +10,7 @@
 #include "net/RoleController.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
+#include "screens/MakeUpView.h"
 #include "view/ADConfirmView.h"
 #include "view/SingleConfirmView.h"
 
@@ -107,7 +107,7 @@ async::Task<void> FightDiaView::ResetAttempts(bool makeUp) {
   if (result.IsOk())
     FreshButtons();
   else if (makeUp)
-    FightPeers::showMakeUp(result);
+    MakeUpView::ShowView(result);
 }
 
 void FightDiaView::OnGet() {

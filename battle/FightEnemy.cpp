@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/FightGeometry.h"
 #include "battle/FightSpaceView.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
@@ -18,14 +19,9 @@ TORVESSA_FIELDS(FightEnemy, viewCtr, title)
 
 namespace {
 
-float Distance(engine::Vector2 a, engine::Vector2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-engine::Vector2 MoveTowards(engine::Vector2 from, engine::Vector2 to, float maxStep) {
-  const float dist = Distance(from, to);
-  if (dist <= maxStep || dist == 0) return to;
-  const float k = maxStep / dist;
-  return {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k};
-}
+using battle::Distance;
+using battle::MoveTowards;
+using battle::SquaredDistance;
 
 bool HoldsGem(int32_t hole) { return hole != Hero::kHoleLocked && hole != Hero::kHoleEmpty; }
 
@@ -40,7 +36,12 @@ constexpr std::array<std::pair<int32_t, int>, 5> kShown{{{FightEnemy::kCritical,
 
 }  // namespace
 
-engine::Vector2 FightEnemy::xy() const { return view != nullptr ? view->xy() : engine::Vector2{}; }
+void FightEnemy::SetView(ui::Component* component) {
+  UIComponent::SetView(component);
+  position = view != nullptr ? view->positionSlot() : nullptr;
+}
+
+engine::Vector2 FightEnemy::xy() const { return position != nullptr ? *position : engine::Vector2{}; }
 
 FightEnemy* FightEnemy::SetSpaceView(FightSpaceView* space) {
   spaceView = space;
@@ -56,6 +57,7 @@ FightEnemy* FightEnemy::SetInfo(int32_t h, float m, int32_t s, const Path& ps) {
   timeScale = 1;
   poisonTime = -1;
   poisonTimes = 0;
+  shownPage = -1;  // the pooled view may show any page
   SetPage(0);
   id_ = ++ID;
   totalDamage = 0;
@@ -64,9 +66,8 @@ FightEnemy* FightEnemy::SetInfo(int32_t h, float m, int32_t s, const Path& ps) {
   mov = m;
   radius_ = s / 2;
   paths = ps;
-  effectRefDict.clear();
+  effects = 0;
   effectRefHeroDict.clear();
-  effectTimeDict.clear();
   ahead = 0;
   if (ahead < paths.size() && view != nullptr) view->SetXY(paths[ahead++]);
   // A path of one point has nowhere to go: its end is where the enemy stands.
@@ -88,8 +89,7 @@ void FightEnemy::OnDamage(int32_t damage, const Hero& hero) {
     damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} * gem->effect / 100,
                                                       std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max()));
-    effectRefDict[kCritical] = gem->sysId;
-    effectTimeDict[kCritical] = kFlashTime;
+    SetEffect(kCritical, gem->sysId, kFlashTime);
   }
   CalHp(damage, hero.id);
   if (!die()) StartEffects(hero);
@@ -100,10 +100,9 @@ void FightEnemy::StartEffects(const Hero& hero) {
     if (!HoldsGem(hole)) continue;
     const SysGem* gem = SysGemController::GetBySysId(hole);
     if (gem == nullptr || (gem->type != kSlow && gem->type != kFreeze && gem->type != kPoison)) continue;
-    auto held = effectRefDict.find(gem->type);
-    if (gem->sysId <= (held != effectRefDict.end() ? held->second : 0) || !Roll(*gem)) continue;
-    effectRefDict[gem->type] = gem->sysId;
-    effectTimeDict[gem->type] = gem->duration;
+    const int32_t held = Has(gem->type) ? effectRefDict[Slot(gem->type)] : 0;
+    if (gem->sysId <= held || !Roll(*gem)) continue;
+    SetEffect(gem->type, gem->sysId, gem->duration);
     if (spaceView != nullptr) spaceView->StaticEffect(hero.id, gem->type, gem->duration);
     if (gem->type == kPoison) {
       poisonTime = 0;
@@ -131,7 +130,9 @@ void FightEnemy::CalHp(int32_t damage, int32_t heroId) {
 void FightEnemy::OnDie() {
   if (spaceView != nullptr) spaceView->StaticEnemyNum();
   SetPage(0);
-  if (enemys != nullptr) {
+  if (spaceView != nullptr && enemys == &spaceView->enemys()) {
+    spaceView->RemoveEnemy(this);  // the field keeps its places with the list
+  } else if (enemys != nullptr) {
     auto it = std::find(enemys->begin(), enemys->end(), this);
     if (it != enemys->end()) enemys->erase(it);
   }
@@ -139,16 +140,19 @@ void FightEnemy::OnDie() {
 }
 
 void FightEnemy::Move(float dt) {
+  MoveBy(dt, spaceView != nullptr ? spaceView->timeScale : 1, engine::Time::timeScale());
+}
+
+void FightEnemy::MoveBy(float dt, float fieldScale, float engineScale) {
   if (die()) return;
   FreshEffectUI(dt);
   if (die() || mov == 0) return;
   const engine::Vector2 at = xy();
-  if (Distance(at, end) > 1) {
-    const float field = spaceView != nullptr ? spaceView->timeScale : 1;
-    view->SetXY(MoveTowards(at, end, timeScale * mov * field * engine::Time::timeScale()));
+  if (battle::CompareLength(SquaredDistance(at, end), 1) > 0) {
+    *position = MoveTowards(at, end, timeScale * mov * fieldScale * engineScale);  // the view's SetXY
     return;
   }
-  view->SetXY(end);
+  *position = end;
   if (ahead < paths.size()) {
     end = paths[ahead++];
     return;
@@ -159,52 +163,74 @@ void FightEnemy::Move(float dt) {
   if (spaceView != nullptr) spaceView->GameOver(false);
 }
 
-const SysGem* FightEnemy::GemOf(int32_t key) const {
-  auto it = effectRefDict.find(key);
-  return it != effectRefDict.end() ? SysGemController::GetBySysId(it->second) : nullptr;
+void FightEnemy::SetEffect(int32_t key, int32_t gem, double seconds) {
+  const size_t slot = Slot(key);
+  effectRefDict[slot] = gem;
+  effectTimeDict[slot] = seconds;
+  const bool was = effects != 0;
+  effects |= Bit(key);
+  if (!was && spaceView != nullptr && enemys == &spaceView->enemys()) spaceView->EnemyChanged(this);
 }
 
-double FightEnemy::EffectTime(int32_t key) const {
-  auto it = effectTimeDict.find(key);
-  return it != effectTimeDict.end() ? it->second : -1;
+void FightEnemy::SetTimeScale(float ts) {
+  timeScale = ts;
+  if (spaceView != nullptr && enemys == &spaceView->enemys()) spaceView->EnemyChanged(this);
 }
+
+FightSpaceView::EnemyAt FightEnemy::Place() const {
+  const bool plain = effects == 0 && timeScale == 1 && shownPage == 0 && hp != 0 && mov != 0 && view != nullptr;
+  return {.xy = xy(), .radius = radius_, .id = id_, .end = end, .mov = mov, .plain = plain,
+          .position = position};
+}
+
+void FightEnemy::DropEffect(int32_t key) { effects &= ~Bit(key); }
+
+const SysGem* FightEnemy::GemOf(int32_t key) const {
+  return Has(key) ? SysGemController::GetBySysId(effectRefDict[Slot(key)]) : nullptr;
+}
+
+double FightEnemy::EffectTime(int32_t key) const { return Has(key) ? effectTimeDict[Slot(key)] : -1; }
 
 void FightEnemy::FreshEffectUI(float dt) {
+  if (effects == 0) {  // nothing to run down: factor 1, no poison, page 0
+    timeScale = 1;
+    SetPage(0);
+    return;
+  }
   // 1. The step factor.
-  if (auto freeze = effectTimeDict.find(kFreeze); freeze != effectTimeDict.end()) {
-    if (freeze->second > 0) timeScale = 0;
-  } else if (auto slow = effectTimeDict.find(kSlow); slow != effectTimeDict.end()) {
-    slow->second -= dt;
-    if (slow->second > 0)
+  if (Has(kFreeze)) {
+    if (effectTimeDict[Slot(kFreeze)] > 0) timeScale = 0;
+  } else if (Has(kSlow)) {
+    double& slow = effectTimeDict[Slot(kSlow)];
+    slow -= dt;
+    if (slow > 0)
       if (const SysGem* gem = GemOf(kSlow)) timeScale = (100 - gem->effect) / 100.0f;
   } else {
     timeScale = 1;
   }
   // 2. The poison tick.
-  if (poisonTime >= 0 && effectTimeDict.contains(kPoison)) {
+  if (poisonTime >= 0 && Has(kPoison)) {
     poisonTime += dt;
     if (poisonTime >= poisonTimes + 1) {
       poisonTimes += 1;
-      const int32_t gemId = effectRefDict[kPoison];
+      const int32_t gemId = effectRefDict[Slot(kPoison)];
       const SysGem* gem = SysGemController::GetBySysId(gemId);
       auto by = effectRefHeroDict.find(gemId);
       if (gem != nullptr) CalHp(gem->effect, by != effectRefHeroDict.end() ? by->second : 0);
       if (die()) return;
-      effectRefDict[kPoisonTick] = gemId;
-      effectTimeDict[kPoisonTick] = kFlashTime;
+      SetEffect(kPoisonTick, gemId, kFlashTime);
     }
   }
   // 3. The shown effect: the first key still running; spent keys are dropped on the way.
   for (auto [key, page] : kShown) {
-    auto it = effectTimeDict.find(key);
-    if (it == effectTimeDict.end()) continue;
-    it->second -= dt;
-    if (it->second > 0) {
+    if (!Has(key)) continue;
+    double& left = effectTimeDict[Slot(key)];
+    left -= dt;
+    if (left > 0) {
       SetPage(page);
       return;
     }
-    effectTimeDict.erase(it);
-    effectRefDict.erase(key);
+    DropEffect(key);
   }
   SetPage(0);
 }
@@ -220,5 +246,7 @@ float FightEnemy::GetEndDistance() const {
 }
 
 void FightEnemy::SetPage(int page) {
-  if (viewCtr != nullptr && viewCtr->selectedIndex() != page) viewCtr->SetSelectedIndex(page);
+  if (page == shownPage || viewCtr == nullptr) return;
+  shownPage = page;
+  if (viewCtr->selectedIndex() != page) viewCtr->SetSelectedIndex(page);
 }

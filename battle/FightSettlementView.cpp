@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "battle/FightBatteryView.h"
-#include "battle/FightLinks.h"
+#include "battle/FightCardView.h"
 #include "battle/FightSpaceView.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
@@ -14,6 +14,7 @@
 #include "data/SysNumber.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "view/ResourceItem.h"
 
 TORVESSA_FIELDS(FightSettlementView, viewCtr, okBtn, list, listTip, damageList, roleModel)
 
@@ -76,8 +77,8 @@ void FightSettlementView::OnActivate() {
 
 void FightSettlementView::RenderReward(int index, ui::Object* row) {
   const Item& item = (*itemList)[static_cast<size_t>(index)];
-  if (FightLinks::showResource) FightLinks::showResource(*this, dynamic_cast<ui::Component*>(row), item.sysId, item.num);
-  else engine::Log::Error("FightSettlementView: no resource cell to show the rewards");
+  if (auto* cell = UIManager::AddComponent<ResourceItem>(dynamic_cast<ui::Component*>(row)))
+    cell->SetInfo(item.sysId, item.num)->Fresh();
 }
 
 void FightSettlementView::RenderDamage(int index, ui::Object* row) {
@@ -105,7 +106,7 @@ void FightSettlementView::OnOk() {
       if (role != nullptr && role->gemBenNum == 0) pops = 2;
       break;
     case SelectType::碎片本:
-      if (FightLinks::resetCardPreview) FightLinks::resetCardPreview();
+      FightCardView::resetPos = true;
       if (role != nullptr && role->cardBenNum == 0) pops = 2;
       break;
     default:

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "battle/FightBatteryView.h"
+#include "battle/FightCardView.h"
 #include "battle/FightEnemy.h"
-#include "battle/FightLinks.h"
+#include "battle/FightGemView.h"
+#include "battle/FightGeometry.h"
 #include "battle/FightSettlementView.h"
 #include "core/AudioManager.h"
 #include "core/ListExtension.h"
@@ -17,9 +19,11 @@
 #include "data/SysResource.h"
 #include "net/RoleController.h"
 #include "platform/async/scheduler.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/ui/ui.h"
+#include "screens/HeroView.h"
 #include "view/ConfirmView.h"
 
 TORVESSA_FIELDS(FightSpaceView, roundText, timeText, space, roleModel)
@@ -170,6 +174,8 @@ void FightSpaceView::Enter(const SysNumber* cfg) {
   timeShown = false;
   pause_ = false;
   enemys_.clear();
+  places.clear();
+  ++placesVersion;
   start_ = true;
   StartGetInfo();
 }
@@ -180,6 +186,8 @@ void FightSpaceView::Exit() {
   pause_ = true;
   start_ = false;
   enemys_.clear();
+  places.clear();
+  ++placesVersion;
   ClearChildren();
 }
 
@@ -273,7 +281,15 @@ void FightSpaceView::Spawn(const SysNumberData& row) {
   enemy->SetSpaceView(this)->SetEnemyList(&enemys_)->SetInfo(row.hp, static_cast<float>(row.mov), row.size, NextPath());
   enemy->Fresh();
   StaticEnemyInfo(row.hp, row.size, row.mov);
-  if (std::find(enemys_.begin(), enemys_.end(), enemy) == enemys_.end()) enemys_.push_back(enemy);
+  SyncPlaces();
+  ++placesVersion;
+  if (IndexOf(enemy) != enemys_.size()) {
+    EnemyChanged(enemy);
+    return;
+  }
+  enemy->placeHint = enemys_.size();
+  enemys_.push_back(enemy);
+  places.push_back(enemy->Place());
 }
 
 void FightSpaceView::SetWave(int32_t wave) {
@@ -300,11 +316,146 @@ bool FightSpaceView::ShowTimeLimit() {
 }
 
 void FightSpaceView::MoveEnemies(float dt) {
+  const float engineScale = engine::Time::timeScale();
+  SyncPlaces();
+  ++placesVersion;
   for (size_t i = enemys_.size(); i-- > 0;) {
     if (i >= enemys_.size()) continue;  // the list shrank behind us
-    enemys_[i]->Move(dt);
+    EnemyAt& at = places[i];
+    if (at.plain) {
+      // FightEnemy::MoveBy of an enemy without effects, on the place side by side.
+      const double squared = battle::SquaredDistance(at.xy, at.end);
+      if (battle::CompareLength(squared, 1) > 0) {
+        at.xy = battle::MoveTowards(at.xy, at.end, at.mov * timeScale * engineScale, squared);
+        *at.position = at.xy;  // the view's SetXY
+        continue;
+      }
+    }
+    FightEnemy* enemy = enemys_[i];
+    enemy->MoveBy(dt, timeScale, engineScale);
     if (!start_) return;
+    if (i < enemys_.size() && enemys_[i] == enemy) places[i] = enemy->Place();
   }
+}
+
+void FightSpaceView::SyncPlaces() {
+  if (places.size() == enemys_.size()) return;
+  // The list was changed from outside: the places are taken again.
+  places.clear();
+  for (FightEnemy* enemy : enemys_) places.push_back(enemy->Place());
+  ++placesVersion;
+}
+
+const std::vector<FightSpaceView::EnemyAt>& FightSpaceView::EnemyPlaces() {
+  SyncPlaces();
+  return places;
+}
+
+size_t FightSpaceView::IndexOf(FightEnemy* enemy) const {
+  const size_t hint = enemy->placeHint;
+  if (hint < enemys_.size() && enemys_[hint] == enemy) return hint;
+  const auto at = static_cast<size_t>(std::find(enemys_.begin(), enemys_.end(), enemy) - enemys_.begin());
+  enemy->placeHint = at;
+  return at;
+}
+
+void FightSpaceView::RemoveEnemy(FightEnemy* enemy) {
+  const size_t at = IndexOf(enemy);
+  if (at == enemys_.size()) return;
+  if (places.size() == enemys_.size()) places.erase(places.begin() + static_cast<std::ptrdiff_t>(at));
+  enemys_.erase(enemys_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void FightSpaceView::EnemyChanged(FightEnemy* enemy) {
+  const size_t at = IndexOf(enemy);
+  if (at == enemys_.size() || places.size() != enemys_.size()) return;
+  places[at] = enemy->Place();
+}
+
+void FightSpaceView::BuildGrid() {
+  SyncPlaces();
+  gridVersion = placesVersion;
+  gridEntries.clear();
+  gridMaxRadius = 0;
+  if (places.empty()) {
+    gridCols = gridRows = 0;
+    gridStart.assign(1, 0);
+    return;
+  }
+  float minX = places[0].xy.x, maxX = minX, minY = places[0].xy.y, maxY = minY;
+  for (const EnemyAt& p : places) {
+    minX = std::min(minX, p.xy.x);
+    maxX = std::max(maxX, p.xy.x);
+    minY = std::min(minY, p.xy.y);
+    maxY = std::max(maxY, p.xy.y);
+    gridMaxRadius = std::max(gridMaxRadius, p.radius);
+  }
+  // Cells about an enemy wide, at most 256 a side.
+  constexpr float kMaxCells = 256;
+  gridCell = std::max({2.0f * static_cast<float>(gridMaxRadius), 16.0f, (maxX - minX) / kMaxCells,
+                       (maxY - minY) / kMaxCells});
+  gridX = minX;
+  gridY = minY;
+  gridCols = static_cast<int32_t>((maxX - minX) / gridCell) + 1;
+  gridRows = static_cast<int32_t>((maxY - minY) / gridCell) + 1;
+  auto cellOf = [this](engine::Vector2 xy) {
+    const auto cx = std::clamp(static_cast<int32_t>((xy.x - gridX) / gridCell), 0, gridCols - 1);
+    const auto cy = std::clamp(static_cast<int32_t>((xy.y - gridY) / gridCell), 0, gridRows - 1);
+    return static_cast<size_t>(cy) * static_cast<size_t>(gridCols) + static_cast<size_t>(cx);
+  };
+  gridStart.assign(static_cast<size_t>(gridCols) * static_cast<size_t>(gridRows) + 1, 0);
+  for (const EnemyAt& p : places) ++gridStart[cellOf(p.xy) + 1];
+  for (size_t c = 1; c < gridStart.size(); ++c) gridStart[c] += gridStart[c - 1];
+  gridEntries.resize(places.size());
+  std::vector<uint32_t>& fill = gridFill;
+  fill.assign(gridStart.begin(), gridStart.end() - 1);
+  for (size_t i = 0; i < places.size(); ++i)
+    gridEntries[fill[cellOf(places[i].xy)]++] = {enemys_[i], places[i].id, places[i].xy, places[i].radius};
+}
+
+void FightSpaceView::EnemiesNear(engine::Vector2 at, float reach, std::vector<FightEnemy*>& out) {
+  out.clear();
+  SyncPlaces();
+  if (gridVersion != placesVersion && scannedVersion != placesVersion) {
+    scannedVersion = placesVersion;
+    nearScanned.clear();
+    for (size_t i = 0; i < places.size(); ++i) {
+      const EnemyAt& p = places[i];
+      if (battle::CompareLength(battle::SquaredDistance(at, p.xy), reach + static_cast<float>(p.radius)) > 0) continue;
+      if (enemys_[i]->id() != p.id || enemys_[i]->die()) continue;  // as the grid passes over them
+      nearScanned.emplace_back(p.id, enemys_[i]);
+    }
+    std::sort(nearScanned.begin(), nearScanned.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& found : nearScanned) out.push_back(found.second);
+    return;
+  }
+  if (gridVersion != placesVersion) BuildGrid();
+  if (gridEntries.empty()) return;
+  const float span = reach + static_cast<float>(gridMaxRadius) + 1;
+  auto cell = [this](float v, float origin, int32_t count) {
+    return static_cast<int32_t>(std::clamp(std::floor((v - origin) / gridCell), -1.0f, static_cast<float>(count)));
+  };
+  const int32_t x0 = std::max(cell(at.x - span, gridX, gridCols), 0);
+  const int32_t x1 = std::min(cell(at.x + span, gridX, gridCols), gridCols - 1);
+  const int32_t y0 = std::max(cell(at.y - span, gridY, gridRows), 0);
+  const int32_t y1 = std::min(cell(at.y + span, gridY, gridRows), gridRows - 1);
+  nearFound.clear();
+  for (int32_t cy = y0; cy <= y1; ++cy) {
+    const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(gridCols);
+    for (int32_t cx = x0; cx <= x1; ++cx) {
+      const size_t c = row + static_cast<size_t>(cx);
+      for (uint32_t k = gridStart[c]; k < gridStart[c + 1]; ++k) {
+        const GridEntry& e = gridEntries[k];
+        if (battle::CompareLength(battle::SquaredDistance(at, e.xy), reach + static_cast<float>(e.radius)) > 0) continue;
+        if (e.enemy->id() != e.id || e.enemy->die()) continue;  // died since (its object may live again)
+        nearFound.push_back(&e);
+      }
+    }
+  }
+  // Ids rise in spawn order, which is the order of the live list.
+  std::sort(nearFound.begin(), nearFound.end(), [](const GridEntry* a, const GridEntry* b) { return a->id < b->id; });
+  for (const GridEntry* e : nearFound) out.push_back(e->enemy);
 }
 
 void FightSpaceView::FireBatteries(float dt) {
@@ -314,7 +465,7 @@ void FightSpaceView::FireBatteries(float dt) {
     if (hero == nullptr || !slot->Attack(dt)) continue;
     static const std::string kNoPlayer;
     const std::string& player = roleModel != nullptr ? roleModel->GetPlayerId() : kNoPlayer;
-    if (FightEnemy* target = slot->FindTarget(enemys_, hero->GetAttackType(player))) slot->Fire(target);
+    if (FightEnemy* target = slot->FindTarget(enemys_, EnemyPlaces(), hero->GetAttackType(player))) slot->Fire(target);
   }
 }
 
@@ -375,26 +526,19 @@ async::Task<void> FightSpaceView::Report() {
   }
   if (!result.items.empty()) AudioManager::PlayEffect("领取", 1);
   FightSettlementView::ShowView(true, selectType_, result.items, this);
-  if (FightLinks::heroesChange) FightLinks::heroesChange(result.GetData(GameEvent::heroesChange));
+  HeroView::OnHeroesChange(result.GetChange(GameEvent::heroesChange));
 }
 
 async::Task<Result> FightSpaceView::Send(const std::string& data) {
-  auto number = [](const std::function<int32_t()>& link, const char* what) -> std::optional<int32_t> {
-    if (link) return link();
-    Log(std::string("no ") + what + " to report");
-    return std::nullopt;
-  };
   switch (selectType_) {
     case SelectType::关卡:
       co_return co_await RoleController::FightNumber(roleModel != nullptr ? roleModel->main().number + 1 : 0, data);
     case SelectType::钻石本:
       co_return co_await RoleController::FightDia(10001, data);
     case SelectType::宝石本:
-      if (auto n = number(FightLinks::gemNumber, "gem stage")) co_return co_await RoleController::FightGem(*n, data);
-      break;
+      co_return co_await RoleController::FightGem(FightGemView::number(), data);
     case SelectType::碎片本:
-      if (auto n = number(FightLinks::cardNumber, "fragment stage")) co_return co_await RoleController::FightCard(*n, data);
-      break;
+      co_return co_await RoleController::FightCard(FightCardView::number(), data);
     default:
       break;
   }

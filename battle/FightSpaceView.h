@@ -120,6 +120,29 @@ class FightSpaceView : public UIComponent {
   // (unless the field's clearing has returned it before).
   void Explode(engine::Vector2 at);
 
+  // Where each live enemy stands, side by side in the order of enemys(), for the loops that
+  // look at every enemy. The frame's moves keep it current.
+  // An enemy that has nothing to run down (no effect, step factor 1) and walks is `plain`:
+  // the field moves it toward `end` itself, writing only its view's position (through
+  // `position`, the view's position slot), until it arrives.
+  struct EnemyAt {
+    engine::Vector2 xy;
+    int32_t radius = 0;
+    int32_t id = 0;
+    engine::Vector2 end;
+    float mov = 0;
+    bool plain = false;
+    engine::Vector2* position = nullptr;
+  };
+  const std::vector<EnemyAt>& EnemyPlaces();
+  // The live enemies whose distance from `at` is at most reach + their radius, in the order
+  // of enemys(), found through a grid over the places.
+  void EnemiesNear(engine::Vector2 at, float reach, std::vector<FightEnemy*>& out);
+  // An enemy leaves the live list (it died or escaped).
+  void RemoveEnemy(FightEnemy* enemy);
+  // An enemy's walk or effects changed outside the frame's moves (a hit).
+  void EnemyChanged(FightEnemy* enemy);
+
   SelectType selectType() const { return selectType_; }
   const std::vector<Path>& GetPaths() const { return paths; }
   const std::optional<std::vector<Path>>& GetTempPaths() const { return tempPaths; }
@@ -186,4 +209,29 @@ class FightSpaceView : public UIComponent {
 
   std::vector<std::pair<ui::Object*, uint64_t>> booms;  // explosions in play, with their use
   uint64_t boomUses = 0;
+
+  // The places of enemys_ and a grid over them, built when a second query comes after the
+  // places changed (the first one looks at every place, which costs less than the grid). A
+  // grid entry of an enemy that died since is passed over by its id.
+  struct GridEntry {
+    FightEnemy* enemy;
+    int32_t id;
+    engine::Vector2 xy;
+    int32_t radius;
+  };
+  void SyncPlaces();
+  void BuildGrid();
+  // The enemy's index in enemys_, or enemys_.size().
+  size_t IndexOf(FightEnemy* enemy) const;
+  std::vector<EnemyAt> places;
+  uint64_t placesVersion = 0;
+  uint64_t gridVersion = ~uint64_t{0};
+  uint64_t scannedVersion = ~uint64_t{0};  // the places' version a query last looked through
+  float gridCell = 1, gridX = 0, gridY = 0;
+  int32_t gridCols = 0, gridRows = 0, gridMaxRadius = 0;
+  std::vector<uint32_t> gridStart;  // per cell, its first entry; one more at the end
+  std::vector<GridEntry> gridEntries;
+  std::vector<uint32_t> gridFill;
+  std::vector<const GridEntry*> nearFound;
+  std::vector<std::pair<int32_t, FightEnemy*>> nearScanned;
 };

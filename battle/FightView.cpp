@@ -7,7 +7,6 @@
 #include "battle/FightChallengeView.h"
 #include "battle/FightDiaView.h"
 #include "battle/FightNumberView.h"
-#include "battle/FightPeers.h"
 #include "battle/FightSelectCardView.h"
 #include "battle/FightSelectGemView.h"
 #include "battle/FightSpaceView.h"
@@ -20,6 +19,8 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/ChangeNameView.h"
+#include "screens/MakeUpView.h"
 #include "view/ADConfirmView.h"
 
 TORVESSA_FIELDS(FightView, idText, nameText, namePoint, nameEditerBtn, handUpCom, numberText, nextBtn, handUpRewardCom,
@@ -58,7 +59,6 @@ FightView::FightView()
 
 void FightView::OnCreate() {
   UIComponent::OnCreate();
-  LinkFightScreens();
   AutoBindGObject(this, handUpCom);
   AutoBindGObject(this, handUpRewardCom);
   auto point = [](ui::Button* button) { return button != nullptr ? button->GetChild("redPoint").get() : nullptr; };
@@ -77,7 +77,7 @@ void FightView::OnCreate() {
   OnClick(getBtn, [this] { async::Spawn(Claim(false, false), "FightView claim"); });
   OnClick(get2Btn, [this] { OnDouble(); });
   OnClick(quickBtn, [this] { OnQuick(); });
-  OnClick(nameEditerBtn, [] { FightPeers::showChangeName(); });
+  OnClick(nameEditerBtn, [] { ChangeNameView::ShowView(); });
   OnClick(nextBtn, [] { FightNumberView::ShowView(); });
   OnClick(diaBtn, [] { FightDiaView::ShowView(); });
   OnClick(gemBtn, [] { FightSelectGemView::ShowView(); });
@@ -199,7 +199,7 @@ async::Task<void> FightView::Claim(bool doubled, bool makeUp) {
     if (weak.lock() && IsShowing(view)) FreshIncome();
     PlayEffect("领取", 1);
   } else if (makeUp) {
-    FightPeers::showMakeUp(result);
+    MakeUpView::ShowView(result);
   }
 }
 
@@ -208,5 +208,5 @@ async::Task<void> FightView::Quick(bool makeUp) {
   if (result.IsOk())
     PlayEffect("领取", 1);
   else if (makeUp)
-    FightPeers::showMakeUp(result);
+    MakeUpView::ShowView(result);
 }

@@ -1,9 +1,14 @@
-// The battle: the cost of one frame (the field's step and the bullets' hooks) with 10, 100 and
-// 1,000 live enemies against six batteries with gems, and ten minutes (36,000 frames) of the
-// idle battle on stage 10000, whose live objects and pools must not grow.
+// The battle: the cost of one frame (the field's step and the bullets' hooks) with 10 to
+// 10,000 live enemies against six batteries with gems, next to a bare loop over the same
+// enemies' positions side by side (each enemy one step toward its next point, each battery the
+// nearest enemy in reach by squared distances), also both in turn in one benchmark; and ten minutes (36,000 frames) of the idle
+// battle on stage 10000, whose live objects and pools must not grow.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -13,6 +18,8 @@
 #include "battle/FightBatteryView.h"
 #include "battle/FightEnemy.h"
 #include "battle/FightSpaceView.h"
+#include "bench/bench_fixture.h"
+#include "bench/side_by_side.h"
 #include "core/GameModel.h"
 #include "core/ListExtension.h"
 #include "core/Loader.h"
@@ -36,25 +43,8 @@ using Json = nlohmann::ordered_json;
 constexpr int kStage = 99001;
 constexpr float kFrame = 1.0f / 60;
 
-// A fresh engine and UI over the shipped resources, the models and both packages.
-RoleModel* Fresh() {
-  engine::Log::SetEnabled(false);
-  engine::Engine::Reset();
-  ui::Reset();
-  tween::Tweens::Reset();
-  UIManager::ResetForTests();
-  engine::Prefs::UseMemory();
-  engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
-  if (!Loader::Init()) return nullptr;
-  GameModel::Init();
-  UIManager::LoadResource("Common", true);
-  UIManager::LoadResource("Main");
-  ListExtension::Seed(3);
-  Utility::SeedRandom(3);
-  auto* role = GameModel::Get<RoleModel>();
-  if (role != nullptr) role->main().playerId = "bench";
-  return role;
-}
+using benchfixture::Field;
+using benchfixture::Fresh;
 
 // Six turrets of the five kinds with slow, freeze, poison and critical gems.
 std::vector<int32_t> Squad(RoleModel& role, int count, int level) {
@@ -72,47 +62,144 @@ std::vector<int32_t> Squad(RoleModel& role, int count, int level) {
   return ids;
 }
 
-FightSpaceView* Field(SelectType mode, const char* component) {
-  auto made = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Main", component));
-  if (!made) return nullptr;
-  ui::Root::inst().AddChild(made);
-  FightSpaceView* field = UIManager::AddComponent<FightSpaceView>(made.get(), true);
-  if (field != nullptr) field->SetSelectType(mode);
-  return field;
-}
-
 size_t Bullets(const FightSpaceView& field) {
   size_t n = 0;
   for (auto& child : field.space->children()) n += child->name().starts_with("组件-子弹-");
   return n;
 }
 
-// One frame of a diamond battle with `enemies` endless enemies spread along the paths (they
-// come 0.02 s apart and creep), six batteries firing at them.
-void BM_BattleFrame(benchmark::State& state) {
-  const int enemies = static_cast<int>(state.range(0));
+// A diamond battle with `enemies` endless enemies spread along the paths (rows of 1,000 that
+// come 0.02 s apart and creep), six batteries firing at them, after its warm-up.
+FightSpaceView* Battle(benchmark::State& state, int enemies) {
   RoleModel* role = Fresh();
   FightSpaceView* field = role != nullptr ? Field(SelectType::钻石本, "组件-战斗区域-钻石") : nullptr;
   if (field == nullptr) {
     state.SkipWithError("the shipped resources are missing");
-    return;
+    return nullptr;
   }
-  const Json row = {{"time", 0}, {"inter", 0.02}, {"num", enemies}, {"mov", 0.3}, {"hp", -1}, {"size", 80}};
-  const Json stage = {{"number", kStage}, {"name", "bench"}, {"data", Json::array({row})}, {"timetype", 100000}};
+  Json rows = Json::array();
+  for (int left = enemies; left > 0; left -= 1000)
+    rows.push_back({{"time", 0}, {"inter", 0.02}, {"num", std::min(left, 1000)}, {"mov", 0.3}, {"hp", -1}, {"size", 80}});
+  const Json stage = {{"number", kStage}, {"name", "bench"}, {"data", rows}, {"timetype", 100000}};
   SysNumberController::Append(stage.dump());
   field->FreshHeroes(Squad(*role, 6, 30), true, nullptr);
   field->Enter(SysNumberController::GetByNumber(kStage));
   int warm = 0;
   while (field->enemys().size() < static_cast<size_t>(enemies) && warm++ < 100000) engine::Engine::Step(kFrame);
   engine::Engine::Run(120, kFrame);
+  return field;
+}
+
+// One frame of that battle.
+void BM_BattleFrame(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  FightSpaceView* field = Battle(state, enemies);
+  if (field == nullptr) return;
   for (auto _ : state) engine::Engine::Step(kFrame);
   if (!field->start() || field->enemys().size() != static_cast<size_t>(enemies)) state.SkipWithError("the battle ended");
   state.counters["enemies"] = static_cast<double>(field->enemys().size());
   state.counters["bullets"] = static_cast<double>(Bullets(*field));
+  const auto& places = field->EnemyPlaces();
+  state.counters["walkPlain"] = static_cast<double>(
+      std::count_if(places.begin(), places.end(), [](const FightSpaceView::EnemyAt& at) { return at.plain; }));
   state.SetComplexityN(enemies);
   field->Exit();
 }
-BENCHMARK(BM_BattleFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_BattleFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+// The bare loop over a battle's enemies and batteries: positions and next points side by side,
+// one step per enemy, then per battery the nearest enemy in reach by squared distance.
+class BareLoop {
+ public:
+  explicit BareLoop(FightSpaceView& field) {
+    for (FightEnemy* enemy : field.enemys()) {
+      at_.push_back(enemy->xy());
+      next_.push_back(enemy->xy() + engine::Vector2{0, 10000});
+    }
+    for (FightBatteryView* slot : field.GetBatterys())
+      if (slot->hero() != nullptr) batteries_.push_back({slot->xy(), static_cast<float>(slot->radius() + 40)});
+  }
+  void Step() {
+    // Locals, as a hand-written loop over the arrays would keep them.
+    std::vector<engine::Vector2>& at = at_;
+    const std::vector<engine::Vector2>& next = next_;
+    const float step = 0.3f;
+    size_t chosen = chosen_;
+    for (size_t i = 0; i < at.size(); ++i) {
+      const float dx = next[i].x - at[i].x, dy = next[i].y - at[i].y;
+      const float d2 = dx * dx + dy * dy;
+      if (d2 > 1) {
+        const float k = step / std::sqrt(d2);
+        at[i] = {at[i].x + dx * k, at[i].y + dy * k};
+      }
+    }
+    for (const Battery& b : batteries_) {
+      float best = b.reach * b.reach;
+      size_t choice = at.size();
+      for (size_t i = at.size(); i-- > 0;) {
+        const float dx = at[i].x - b.xy.x, dy = at[i].y - b.xy.y;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 <= best) {
+          best = d2;
+          choice = i;
+        }
+      }
+      chosen += choice;
+    }
+    chosen_ = chosen;
+    benchmark::DoNotOptimize(at.data());
+    benchmark::DoNotOptimize(chosen_);
+  }
+  size_t enemies() const { return at_.size(); }
+  size_t batteries() const { return batteries_.size(); }
+
+ private:
+  struct Battery {
+    engine::Vector2 xy;
+    float reach;
+  };
+  std::vector<engine::Vector2> at_, next_;
+  std::vector<Battery> batteries_;
+  size_t chosen_ = 0;
+};
+
+void BM_BareLoop(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  FightSpaceView* field = Battle(state, enemies);
+  if (field == nullptr) return;
+  BareLoop bare(*field);
+  field->Exit();
+  for (auto _ : state) bare.Step();
+  state.counters["enemies"] = static_cast<double>(bare.enemies());
+  state.counters["batteries"] = static_cast<double>(bare.batteries());
+  state.SetComplexityN(enemies);
+}
+BENCHMARK(BM_BareLoop)->Arg(1000)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A battle frame and the bare loop over the same enemies timed in turn in every iteration, so
+// that both see the same machine: "ratio" is the frame over the bare loop.
+void BM_BattleFrameVsBareLoop(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  FightSpaceView* field = Battle(state, enemies);
+  if (field == nullptr) return;
+  BareLoop bare(*field);
+  bench::Clock::duration frame{}, floor{};
+  for (auto _ : state) {
+    const auto t0 = bench::Clock::now();
+    engine::Engine::Step(kFrame);
+    const auto t1 = bench::Clock::now();
+    bare.Step();
+    const auto t2 = bench::Clock::now();
+    frame += t1 - t0;
+    floor += t2 - t1;
+  }
+  if (!field->start() || field->enemys().size() != static_cast<size_t>(enemies)) state.SkipWithError("the battle ended");
+  bench::ReportSideBySide<std::micro>(state, "bare", floor, "frame", frame);
+  state.counters["enemies"] = static_cast<double>(field->enemys().size());
+  field->Exit();
+}
+BENCHMARK(BM_BattleFrameVsBareLoop)->Arg(1000)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // Bytes of the heap in use.
 double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }

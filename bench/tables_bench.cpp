@@ -1,14 +1,18 @@
 // Loading all eighteen shipped configuration tables from their assets (Base64, AES-256-ECB,
 // JSON, binding into records), beside a plain OpenSSL Base64 decode and AES decrypt of the same
-// asset bytes. Both report the asset bytes per second.
+// asset bytes, and that decrypt followed by a full parse with the same JSON parser (simdjson's
+// DOM parser, which checks and indexes the whole text). All report the asset bytes per second.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <simdjson.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "core/Loader.h"
 #include "data/ConfigModel.h"
 #include "data/ConfigTables.h"
@@ -66,25 +70,29 @@ int64_t AssetBytes() {
   return bytes;
 }
 
+// Loads every table afresh; the number of records.
+size_t LoadAll() {
+  ConfigTables::Reset();
+  ConfigModel::SetConfigsLoadFunc(LoadTableText);
+  size_t records = 0;
+  ConfigTables::ForEach([&]<class C>() {
+    if constexpr (std::is_same_v<C, SysGlobalController>) {
+      benchmark::DoNotOptimize(C::main().hangCeiling);
+      ++records;
+    } else {
+      records += C::GetList().size();
+    }
+  });
+  return records;
+}
+
 void BM_LoadAllTables(benchmark::State& state) {
   if (Assets().size() != 18) {
     state.SkipWithError("the shipped tables are missing");
     return;
   }
   size_t records = 0;
-  for (auto _ : state) {
-    ConfigTables::Reset();
-    ConfigModel::SetConfigsLoadFunc(LoadTableText);
-    records = 0;
-    ConfigTables::ForEach([&]<class C>() {
-      if constexpr (std::is_same_v<C, SysGlobalController>) {
-        benchmark::DoNotOptimize(C::main().hangCeiling);
-        ++records;
-      } else {
-        records += C::GetList().size();
-      }
-    });
-  }
+  for (auto _ : state) records = LoadAll();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
   state.counters["records"] = static_cast<double>(records);
   state.counters["asset_bytes"] = static_cast<double>(AssetBytes());
@@ -111,26 +119,109 @@ int PlainDecrypt(const Asset& a, std::string& cipher, std::string& plain, EVP_CI
   return ok ? len + tail : -1;
 }
 
+// The bare decrypt of every asset, and that decrypt followed by a full parse, with the buffers
+// kept from call to call; false when a table does not decrypt or parse (`fault` says which).
+struct PlainTables {
+  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx{EVP_CIPHER_CTX_new()};
+  simdjson::dom::parser parser;
+  std::string cipher, plain;
+  const char* fault = "";
+
+  bool Decrypt() {
+    for (const Asset& a : Assets()) {
+      if (PlainDecrypt(a, cipher, plain, ctx.get()) < 0) return Failed("a table does not decrypt");
+      benchmark::DoNotOptimize(plain.data());
+    }
+    return true;
+  }
+
+  bool DecryptAndParse() {
+    for (const Asset& a : Assets()) {
+      const int n = PlainDecrypt(a, cipher, plain, ctx.get());
+      if (n < 0) return Failed("a table does not decrypt");
+      // The plaintext buffer has the parser's padding to spare (plus one cipher block).
+      plain.resize(static_cast<size_t>(n));
+      plain.reserve(static_cast<size_t>(n) + simdjson::SIMDJSON_PADDING);
+      simdjson::dom::element root;
+      if (parser.parse(plain.data(), plain.size(), false).get(root) != simdjson::SUCCESS)
+        return Failed("a table does not parse");
+      benchmark::DoNotOptimize(root);
+    }
+    return true;
+  }
+
+  bool Failed(const char* why) {
+    fault = why;
+    return false;
+  }
+};
+
 void BM_PlainOpenSslDecrypt(benchmark::State& state) {
   if (Assets().size() != 18) {
     state.SkipWithError("the shipped tables are missing");
     return;
   }
-  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-  std::string cipher, plain;
+  PlainTables tables;
   for (auto _ : state) {
-    for (const Asset& a : Assets()) {
-      if (PlainDecrypt(a, cipher, plain, ctx.get()) < 0) {
-        state.SkipWithError("a table does not decrypt");
-        return;
-      }
-      benchmark::DoNotOptimize(plain.data());
+    if (!tables.Decrypt()) {
+      state.SkipWithError(tables.fault);
+      return;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
 }
 
+void BM_PlainDecryptAndParse(benchmark::State& state) {
+  if (Assets().size() != 18) {
+    state.SkipWithError("the shipped tables are missing");
+    return;
+  }
+  PlainTables tables;
+  for (auto _ : state) {
+    if (!tables.DecryptAndParse()) {
+      state.SkipWithError(tables.fault);
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
+}
+
+// The load, the bare decrypt and the decrypt with a full parse interleaved in every iteration,
+// so that a machine busy with other work slows all three alike. "ratio" is the load over the
+// bare decrypt, "ratio_parse" the decrypt with the parse over the bare decrypt.
+void BM_LoadBesideDecrypt(benchmark::State& state) {
+  if (Assets().size() != 18) {
+    state.SkipWithError("the shipped tables are missing");
+    return;
+  }
+  PlainTables tables;
+  using bench::Clock;
+  Clock::duration decrypt{}, load{}, parse{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool decrypted = tables.Decrypt();
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(LoadAll());
+    const auto t2 = Clock::now();
+    const bool parsed = tables.DecryptAndParse();
+    const auto t3 = Clock::now();
+    if (!decrypted || !parsed) {
+      state.SkipWithError(tables.fault);
+      return;
+    }
+    decrypt += t1 - t0;
+    load += t2 - t1;
+    parse += t3 - t2;
+  }
+  bench::ReportSideBySide<std::milli>(state, "decrypt", decrypt, "load", load);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["decrypt_parse_ms"] = n > 0 ? std::chrono::duration<double, std::milli>(parse).count() / n : 0;
+  state.counters["ratio_parse"] = decrypt.count() > 0 ? static_cast<double>(parse.count()) / static_cast<double>(decrypt.count()) : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadBesideDecrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAllTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainOpenSslDecrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDecryptAndParse)->Unit(benchmark::kMillisecond);

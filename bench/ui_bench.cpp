@@ -1,10 +1,18 @@
-// UI toolkit hot paths: making components from a package, a battle frame of many moving
-// objects, taking pooled objects on and off the stage, and scrolling a long virtual list.
+// UI toolkit hot paths: loading the shipped "Main" package beside a full parse of its bytes with
+// the same JSON parser (simdjson's DOM parser), making components from a package, a battle frame
+// of many moving objects, taking pooled objects on and off the stage, and scrolling a long
+// virtual list.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <memory>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
@@ -47,6 +55,105 @@ void Fresh() {
   tween::Tweens::Reset();
   ui::Package::AddPackage(kPackage, "UI/Bench", {});
 }
+
+// The shipped package's bytes; empty when the generated resources are not there.
+const std::string& MainPackage() {
+  static const std::string text = [] {
+    std::string roots = TORVESSA_RESOURCE_DIRS;
+    size_t start = 0;
+    while (start <= roots.size()) {
+      size_t colon = roots.find(':', start);
+      if (colon == std::string::npos) colon = roots.size();
+      std::ifstream in(roots.substr(start, colon - start) + "/UI/Main/Main_fui.json", std::ios::binary);
+      if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+      }
+      start = colon + 1;
+    }
+    return std::string();
+  }();
+  return text;
+}
+
+// Adds the shipped package and removes it again; false when it does not load.
+bool AddAndRemoveMain() {
+  auto package = ui::Package::AddPackage(MainPackage(), "UI/Main", {});
+  if (!package) return false;
+  benchmark::DoNotOptimize(package.get());
+  ui::Package::RemovePackage("Main");
+  return true;
+}
+
+void BM_AddMainPackage(benchmark::State& state) {
+  if (MainPackage().empty()) {
+    state.SkipWithError("the generated Main package is missing");
+    return;
+  }
+  Fresh();
+  for (auto _ : state) {
+    if (!AddAndRemoveMain()) {
+      state.SkipWithError("the Main package does not load");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MainPackage().size()));
+}
+BENCHMARK(BM_AddMainPackage)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseMainPackage(benchmark::State& state) {
+  if (MainPackage().empty()) {
+    state.SkipWithError("the generated Main package is missing");
+    return;
+  }
+  const simdjson::padded_string text(MainPackage());
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+      state.SkipWithError("the Main package does not parse");
+      return;
+    }
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MainPackage().size()));
+}
+BENCHMARK(BM_ParseMainPackage)->Unit(benchmark::kMicrosecond);
+
+// Loading the package and the full parse of its bytes interleaved in every iteration, so that a
+// machine busy with other work slows both alike; "ratio" is the load over the parse.
+void BM_AddMainPackageBesideParse(benchmark::State& state) {
+  if (MainPackage().empty()) {
+    state.SkipWithError("the generated Main package is missing");
+    return;
+  }
+  Fresh();
+  const simdjson::padded_string text(MainPackage());
+  simdjson::dom::parser parser;
+  using bench::Clock;
+  Clock::duration parse{}, load{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+      state.SkipWithError("the Main package does not parse");
+      return;
+    }
+    benchmark::DoNotOptimize(root);
+    const auto t1 = Clock::now();
+    const bool loaded = AddAndRemoveMain();
+    const auto t2 = Clock::now();
+    if (!loaded) {
+      state.SkipWithError("the Main package does not load");
+      return;
+    }
+    parse += t1 - t0;
+    load += t2 - t1;
+  }
+  bench::ReportSideBySide<std::micro>(state, "parse", parse, "load", load);
+}
+BENCHMARK(BM_AddMainPackageBesideParse)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateScreen(benchmark::State& state) {
   Fresh();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "net/Http.h"
 #include "platform/engine/engine.h"
 #include "platform/web/curl_transport.h"
@@ -174,7 +175,7 @@ BENCHMARK(BM_HttpPostRoundTrip)->Unit(benchmark::kMicrosecond);
 void BM_ClientOverBareRatio(benchmark::State& state) {
   BareCurl bare;
   ClientTransport client;
-  using Clock = std::chrono::steady_clock;
+  using bench::Clock;
   Clock::duration bareTime{}, clientTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -186,12 +187,7 @@ void BM_ClientOverBareRatio(benchmark::State& state) {
     bareTime += t1 - t0;
     clientTime += t2 - t1;
   }
-  const double bareUs = std::chrono::duration<double, std::micro>(bareTime).count();
-  const double clientUs = std::chrono::duration<double, std::micro>(clientTime).count();
-  const double n = static_cast<double>(state.iterations());
-  state.counters["bare_us"] = bareUs / n;
-  state.counters["client_us"] = clientUs / n;
-  state.counters["ratio"] = bareUs > 0 ? clientUs / bareUs : 0;
+  bench::ReportSideBySide<std::micro>(state, "bare", bareTime, "client", clientTime);
 }
 BENCHMARK(BM_ClientOverBareRatio)->Unit(benchmark::kMicrosecond);
 

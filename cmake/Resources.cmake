@@ -17,3 +17,18 @@ add_custom_target(torvessa_resources ALL
   DEPENDS ${TORVESSA_GENERATED_RESOURCE_FILES}
   COMMENT "Writing the asset index"
   VERBATIM)
+
+# The asset-bundle folder of the same resources, for the loader's bundle source: one bundle per
+# asset and the manifest "Android" with their dependencies. Rewritten after the index.
+add_executable(pack_bundles ${CMAKE_CURRENT_SOURCE_DIR}/tools/pack_bundles.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/engine/json.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/engine/bundle_format.cpp)
+target_include_directories(pack_bundles PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(pack_bundles PRIVATE nlohmann_json::nlohmann_json)
+set(TORVESSA_BUNDLES ${CMAKE_BINARY_DIR}/bundles)
+add_custom_target(torvessa_bundles ALL
+  COMMAND pack_bundles ${TORVESSA_BUNDLES} Android ${TORVESSA_GENERATED_RESOURCES}
+    ${CMAKE_CURRENT_SOURCE_DIR}/assets/resources
+  COMMENT "Writing the asset bundles"
+  VERBATIM)
+add_dependencies(torvessa_bundles torvessa_resources pack_bundles)

@@ -6,6 +6,8 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "view/ComName.h"
+#include "view/UIManager.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ std::optional<发包渠道> PublishChannelFromName(const std::string& name) { re
 App::App() : App(SceneValues{}) {}
 
 App::App(SceneValues values)
-    : envType(values.envType), channelID(values.channelID), publishChannelID(values.publishChannelID) {}
+    : EnvType(values.EnvType), channelID(values.channelID), publishChannelID(values.publishChannelID) {}
 
 const std::string& App::bundleVersion() {
   static const std::string version = "1.0.11";
@@ -77,10 +79,12 @@ std::string App::AgeTipText() const {
          "4）本游戏以策略塔防为核心玩法，有助于锻炼玩家独立思考和分析解决问题的能力，提升用户思维判断能力。";
 }
 
-std::string App::GetEnv() { return Instance ? EnvTypeName(Instance->envType) : EnvTypeName(EnvType::FollowSetting); }
+std::string App::GetEnv() { return Instance ? EnvTypeName(Instance->EnvType) : EnvTypeName(EnvType::FollowSetting); }
 
 void App::OnCreate() {
   Instance = this;
+  // The application object lives for the whole run: scene loads keep it.
+  if (engine::SceneObject* object = sceneObject()) object->DontDestroyOnLoad();
   auto& s = engine::Engine::settings();
   s.analyticsEnabled = false;
   s.deviceStatsEnabled = false;
@@ -92,16 +96,44 @@ void App::OnCreate() {
   s.autorotateToPortrait = true;
 }
 
+void App::OnTeardown() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void App::OnFirstFrame() { async::Spawn(Init(), "App.Init"); }
 
 async::Task<void> App::Init() {
-  bool indexed = co_await Loader::InitAsync();
-  if (!indexed) {
-    startupState_ = "the asset index \"AssetsConfig\" could not be read";
-    engine::Log::Exception("App.Init", startupState_);
-    co_return;
+  std::optional<std::string> failure;
+  try {
+    if (!co_await Loader::InitAsync()) failure = "the asset index \"AssetsConfig\" could not be read";
+  } catch (const std::exception& e) {
+    failure = std::string("reading the asset index threw: ") + e.what();
+  } catch (...) {
+    failure = "reading the asset index threw an unknown exception";
   }
-  auto failure = AppHotfix::Main();
-  startupState_ = failure ? *failure : "ok";
-  if (failure) engine::Log::Exception("AppHotfix.Main", *failure);
+  if (!failure) {
+    try {
+      failure = AppHotfix::Main();
+    } catch (const std::exception& e) {
+      failure = Threw(e.what());
+    } catch (...) {
+      failure = Threw("an unknown exception");
+    }
+  }
+  if (!failure && !UIManager::IsShowing(ComName::LoginZup))
+    failure = std::string("the first screen \"") + ComName::LoginZup + "\" did not show";
+  if (failure)
+    Stop(*failure);
+  else
+    startupState_ = "ok";
+}
+
+std::string App::Threw(const std::string& what) {
+  const auto& trace = AppHotfix::trace();
+  return "the start-up step \"" + (trace.empty() ? std::string("?") : trace.back()) + "\" threw: " + what;
+}
+
+void App::Stop(std::string reason) {
+  startupState_ = std::move(reason);
+  engine::Log::Exception("App.Init", startupState_);
 }

@@ -35,7 +35,7 @@ class App : public engine::Behaviour {
  public:
   // The scene values of the build.
   struct SceneValues {
-    EnvType envType = EnvType::FollowSetting;
+    ::EnvType EnvType = ::EnvType::FollowSetting;
     ChannelID channelID = ChannelID::Kwintu;
     发包渠道 publishChannelID = 发包渠道::Kwintu;
   };
@@ -47,7 +47,7 @@ class App : public engine::Behaviour {
   static const std::string& bundleVersion();
   static int32_t bundleVersionCode() { return 11; }
 
-  EnvType envType;
+  ::EnvType EnvType;
   ChannelID channelID;
   发包渠道 publishChannelID;
 
@@ -66,8 +66,12 @@ class App : public engine::Behaviour {
 
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnTeardown() override;
 
  private:
   async::Task<void> Init();
+  // Start-up stops for this reason (kept for the start-up report, whatever the engine log does).
+  void Stop(std::string reason);
+  static std::string Threw(const std::string& what);
   std::string startupState_;
 };

@@ -11,12 +11,10 @@
 #include "core/Loader.h"
 #include "core/PoolerManager.h"
 #include "core/TimeExtenstion.h"
-#include "data/RoleModel.h"
 #include "net/BaseController.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
-#include "screens/LuckyDrawResultView.h"
 #include "view/ETManager.h"
 #include "view/LoadingView.h"
 #include "view/TipView.h"
@@ -66,7 +64,6 @@ std::optional<std::string> AppHotfix::Main() {
 
   Step("GameModel.Init");
   GameModel::Init();
-  RoleModel::OnLuckyDrawResult(LuckyDrawResultView::ShowView);
 
   Step("BaseController callbacks");
   BaseController::OnTime([](int64_t timestamp) { TimeExtenstion::SetTimeOffset(timestamp); });

@@ -1,12 +1,13 @@
 #include "core/AppSettings.h"
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <string_view>
 
 #include "core/App.h"
 #include "core/Loader.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/object.h"
 #include "platform/engine/prefs.h"
 
@@ -20,7 +21,7 @@ std::shared_ptr<AppSettings> AppSettings::Parse(const std::string& text, std::st
     if (error) *error = "settings file: " + why;
     return nullptr;
   };
-  auto j = nlohmann::ordered_json::parse(text, nullptr, false);
+  auto j = engine::ParseJson<nlohmann::ordered_json>(text);
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   auto s = std::make_shared<AppSettings>();
   if (auto v = j.find("Version"); v != j.end()) {
@@ -55,6 +56,9 @@ std::optional<std::string> AppSettings::InitOrReset() {
   std::string error;
   auto parsed = Parse(asset->text(), &error);
   if (!parsed) return error;
+  // The file's own choice must name an entry, whichever environment the build asks for.
+  if (!parsed->Settings.contains(parsed->Env))
+    return "settings file: \"Env\" names no entry of \"Settings\": " + parsed->Env;
   Instance = parsed;
   if (!SetEnv(App::GetEnv())) return "settings file: \"Env\" names no entry of \"Settings\": " + Instance->Env;
   return std::nullopt;
@@ -71,11 +75,51 @@ bool AppSettings::SetEnv(const std::string& env) {
   return true;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The byte length of the character at s[i] when it is a single UTF-16 code unit, 0 when it
+// needs two (a supplementary-plane character). A byte that starts no well-formed sequence
+// counts as one character of its own.
+size_t OneUnitAt(std::string_view s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  if (n == 1 || i + n > s.size()) return 1;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return n == 4 ? 0 : n;
+}
+
+// Matches run `run` (0 to 3) of one to three digits at pos, each run followed by exactly one
+// character before the next; longer runs are tried first. The end of the match goes to end.
+bool DigitRuns(std::string_view s, size_t pos, int run, size_t& end) {
+  size_t digits = 0;
+  while (digits < 3 && pos + digits < s.size() && IsDigit(s[pos + digits])) ++digits;
+  for (size_t len = digits; len >= 1; --len) {
+    const size_t after = pos + len;
+    if (run == 3) {
+      end = after;
+      return true;
+    }
+    if (after >= s.size()) continue;
+    const size_t separator = OneUnitAt(s, after);
+    if (separator != 0 && DigitRuns(s, after + separator, run + 1, end)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string AppSettings::GetIp(const std::string& url) {
-  if (url.empty()) return {};
-  static const std::regex pattern(R"([0-9]{1,3}[\s\S][0-9]{1,3}[\s\S][0-9]{1,3}[\s\S][0-9]{1,3})");
-  std::smatch m;
-  return std::regex_search(url, m, pattern) ? m.str() : std::string();
+  // The first place where four runs of one to three digits follow each other, each two runs
+  // apart by one character of any kind (a dotted address is the usual case).
+  for (size_t start = 0; start < url.size(); ++start) {
+    if (!IsDigit(url[start])) continue;
+    size_t end = 0;
+    if (DigitRuns(url, start, 0, end)) return url.substr(start, end - start);
+  }
+  return {};
 }
 
 int AppSettings::GetQualitySetting() { return engine::Prefs::GetInt(kQualityKey, 1); }

@@ -7,11 +7,11 @@ nlohmann::ordered_json BaseTable::ToJson() const { return {{"id", id}}; }
 
 void BaseTable::FromJson(const nlohmann::ordered_json& json) { id = json.at("id").get<int>(); }
 
-void BaseTable::Save() {
+bool BaseTable::Save() {
   auto self = weak_from_this().lock();
   if (!self) {
     engine::Log::Error("BaseTable.Save: the row of " + tableName() + " is not shared");
-    return;
+    return false;
   }
-  DBManager::Sava(self);
+  return DBManager::Sava(self);
 }

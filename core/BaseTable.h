@@ -19,6 +19,6 @@ class BaseTable : public std::enable_shared_from_this<BaseTable> {
   // Fills the fields from the object; may throw on a malformed value (the store catches it).
   virtual void FromJson(const nlohmann::ordered_json& json);
 
-  // Stores the row (it must be owned by a shared_ptr).
-  void Save();
+  // Stores the row (it must be owned by a shared_ptr); false when it could not be stored.
+  bool Save();
 };

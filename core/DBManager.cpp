@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/ZipHelper.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/text.h"
@@ -34,7 +35,7 @@ std::optional<nlohmann::ordered_json> ReadStored(const std::string& key) {
     engine::Log::Error("DBManager: " + key + " is not compressed text");
     return std::nullopt;
   }
-  auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+  auto json = engine::ParseJson<nlohmann::ordered_json>(*text);
   if (json.is_discarded() || !json.is_object()) {
     engine::Log::Error("DBManager: " + key + " is not a JSON object");
     return std::nullopt;
@@ -42,8 +43,8 @@ std::optional<nlohmann::ordered_json> ReadStored(const std::string& key) {
   return json;
 }
 
-void Store(const std::string& key, const nlohmann::ordered_json& json) {
-  engine::Prefs::SetString(key, ZipHelper::GZipCompressString(json.dump()));
+bool Store(const std::string& key, const nlohmann::ordered_json& json) {
+  return engine::Prefs::SetString(key, ZipHelper::GZipCompressString(json.dump()));
 }
 
 Rows* CacheOf(std::string_view table) {
@@ -172,26 +173,30 @@ bool DBManager::Add(const std::shared_ptr<BaseTable>& t) {
   return AddRelationId(*t) && AddTable(t);
 }
 
-void DBManager::Sava(const std::shared_ptr<BaseTable>& t) {
+bool DBManager::Sava(const std::shared_ptr<BaseTable>& t) {
   if (!t) {
     engine::Log::Error("DBManager.Sava: no row");
-    return;
+    return false;
   }
   AddRelationId(*t);
   AddTable(t);
-  Store(RowKey(t->tableName(), t->id), t->ToJson());
+  return Store(RowKey(t->tableName(), t->id), t->ToJson());
 }
 
-void DBManager::Save(TableName table) {
+bool DBManager::Save(TableName table) {
   Rows* rows = CacheOf(TableNameText(table));
-  if (!rows) return;
-  for (const auto& [id, row] : Rows(*rows)) Sava(row);
+  if (!rows) return true;
+  bool stored = true;
+  for (const auto& [id, row] : Rows(*rows)) stored = Sava(row) && stored;
+  return stored;
 }
 
-void DBManager::Save() {
+bool DBManager::Save() {
   auto tables = S().tableMap;  // a copy: storing walks the cache
+  bool stored = true;
   for (const auto& [name, rows] : tables)
-    for (const auto& [id, row] : rows) Sava(row);
+    for (const auto& [id, row] : rows) stored = Sava(row) && stored;
+  return stored;
 }
 
 bool DBManager::Remove(const std::shared_ptr<BaseTable>& t) {
@@ -232,7 +237,7 @@ void DBManager::Clear() {
 }
 
 int DBManager::GetGameTime() { return engine::Prefs::GetInt(kGameTimeKey); }
-void DBManager::SetGameTime(int time) { engine::Prefs::SetInt(kGameTimeKey, time); }
+bool DBManager::SetGameTime(int time) { return engine::Prefs::SetInt(kGameTimeKey, time); }
 
 void DBManager::WrongClass(std::string_view table, int id) {
   engine::Log::Error("DBManager: row " + std::to_string(id) + " of " + std::string(table) + " is of another class");

@@ -67,10 +67,11 @@ class DBManager {
   // Numbers the row when its id is 0, lists and caches it; false when its table has no id
   // list or the id is already listed or cached.
   static bool Add(const std::shared_ptr<BaseTable>& t);
-  // Lists and caches the row when needed, then stores it.
-  static void Sava(const std::shared_ptr<BaseTable>& t);
-  static void Save(TableName table);
-  static void Save();
+  // Lists and caches the row when needed, then stores it; false when it could not be stored.
+  static bool Sava(const std::shared_ptr<BaseTable>& t);
+  // False when a row could not be stored (the others still are).
+  static bool Save(TableName table);
+  static bool Save();
   // Unlists the row and deletes its stored entry; true when it was listed and cached.
   static bool Remove(const std::shared_ptr<BaseTable>& t);
   // Empties a table: id list, stored rows and cache; false when it had no ids.
@@ -79,7 +80,7 @@ class DBManager {
   static void Clear();
 
   static int GetGameTime();
-  static void SetGameTime(int time);
+  static bool SetGameTime(int time);
 
   // The key prefix followed by "_" and each given part.
   static std::string GetKey(Key a = std::nullopt, Key b = std::nullopt, Key c = std::nullopt, Key d = std::nullopt);

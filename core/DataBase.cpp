@@ -1,15 +1,16 @@
 #include "core/DataBase.h"
 
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 
-void DataBase::Write(std::string_view key, const nlohmann::ordered_json& json) {
-  engine::Prefs::SetString(key, json.dump());
+bool DataBase::Write(std::string_view key, const nlohmann::ordered_json& json) {
+  return engine::Prefs::SetString(key, json.dump());
 }
 
 std::optional<nlohmann::ordered_json> DataBase::ReadValue(std::string_view key) {
   if (!engine::Prefs::HasKey(key)) return std::nullopt;
-  auto json = nlohmann::ordered_json::parse(engine::Prefs::GetString(key), nullptr, false);
+  auto json = engine::ParseJson<nlohmann::ordered_json>(engine::Prefs::GetString(key));
   if (json.is_discarded()) {
     Malformed(key, "not JSON");
     return std::nullopt;

@@ -11,9 +11,10 @@ class DataBase {
  public:
   DataBase() = default;
 
+  // False (logged) when the store could not keep it.
   template <class T>
-  static void Set(std::string_view key, const T& value) {
-    Write(key, nlohmann::ordered_json(value));
+  static bool Set(std::string_view key, const T& value) {
+    return Write(key, nlohmann::ordered_json(value));
   }
   // Nothing when nothing is stored or the stored text is not a T.
   template <class T>
@@ -47,29 +48,29 @@ class DataBase {
     return list[static_cast<size_t>(index)];
   }
   static int GetListCount(std::string_view key);
-  // Appends and stores the list again; refuses (false) to overwrite an unreadable entry.
+  // Appends and stores the list again; refuses (false) to overwrite an unreadable entry, and
+  // false when the store could not keep the list.
   template <class T>
   static bool PushList(std::string_view key, const T& value) {
     nlohmann::ordered_json list;
     if (!ReadList(key, list)) return false;
     list.push_back(nlohmann::ordered_json(value));
-    Write(key, list);
-    return true;
+    return Write(key, list);
   }
-  // Replaces element `index` and stores the list; false when the index lies outside it.
+  // Replaces element `index` and stores the list; false when the index lies outside it or the
+  // store could not keep the list.
   template <class T>
   static bool SetList(std::string_view key, const T& value, int index) {
     nlohmann::ordered_json list;
     if (!ReadList(key, list) || !InRange(key, index, list.size())) return false;
     list[static_cast<size_t>(index)] = nlohmann::ordered_json(value);
-    Write(key, list);
-    return true;
+    return Write(key, list);
   }
   template <class T>
   static void SetHash(std::string_view, std::string_view, const T&) {}
 
  private:
-  static void Write(std::string_view key, const nlohmann::ordered_json& json);
+  static bool Write(std::string_view key, const nlohmann::ordered_json& json);
   // Nothing when the key is absent or its text is not JSON (logged).
   static std::optional<nlohmann::ordered_json> ReadValue(std::string_view key);
   // An empty array when absent; false (logged) when the stored text is not a JSON array.

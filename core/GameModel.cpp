@@ -14,6 +14,7 @@
 #include "data/RedPointModel.h"
 #include "data/RoleModel.h"
 #include "data/UserModel.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -124,7 +125,7 @@ void GameModel::AutoOverried(reflect::Ref target, const std::string& json) {
     AutoOverried(target, Json());
     return;
   }
-  Json data = Json::parse(json, nullptr, false);
+  Json data = engine::ParseJson<Json>(json);
   if (data.is_discarded()) {
     engine::Log::Error("Json解析异常");
     return;

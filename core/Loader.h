@@ -1,14 +1,24 @@
 #pragma once
 // Asset look-ups through the index "AssetsConfig": a JSON array of the lower-case project paths
 // of every shipped asset. Assets are found by bare file name or by path below the resources
-// folder (both without extension, any letter case) and come from the built-in resources.
+// folder (both without extension, any letter case). An asset comes from the asset-bundle
+// folder of the writable data folder when its manifest lists a bundle for it, else from the
+// built-in resources.
+//
+// Bundle folder layout: the manifest bundle is the file named after the platform folder
+// ("Android"); the bundle of the asset at index path "assets/resources/<p>" is the file
+// "<p>.bundle". A bundle file starts with as many bytes as its path below the folder has (the
+// path itself, as the build writes it), followed by the bundle.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/async/scheduler.h"
 #include "platform/async/task.h"
+#include "platform/engine/bundle.h"
 #include "platform/engine/resources.h"
 
 class Loader {
@@ -18,6 +28,7 @@ class Loader {
   static constexpr std::string_view AssetsVersionFileName = "AssetsVersion.txt";
   static constexpr std::string_view AssetsVersionsFileName = "AssetsVersions";
   static constexpr std::string_view HotfixResources = "HotfixResources";
+  static constexpr std::string_view BundleExtension = ".bundle";
 
   // Reads the index; false (logged) when it is missing or not a JSON array.
   static async::Task<bool> InitAsync();
@@ -49,16 +60,25 @@ class Loader {
     if (!path) co_return nullptr;
     co_return co_await LoadBySourcePathAsync<T>(*path, changeExtension);
   }
-  // By index path; nothing for paths outside the resources folder or assets of another type.
+  // By index path, exactly as the index writes it (lower case); nothing for paths outside the
+  // resources folder or assets of another type. A listed bundle is tried first; when it is
+  // missing or damaged (logged) the built-in resource is used.
   template <class T>
   static std::shared_ptr<T> LoadBySourcePath(std::string_view path, std::string_view changeExtension = {}) {
-    auto resource = ResourcePath(path, changeExtension);
+    if (auto file = BundleFileOf(path))
+      if (auto asset = std::dynamic_pointer_cast<T>(LoadByAssetsBundle(*file, changeExtension, typeid(T))))
+        return asset;
+    auto resource = ResourcePath(path);
     return resource ? engine::Resources::Load<T>(*resource) : nullptr;
   }
   // Completes in a later frame, on the main thread.
   template <class T>
   static async::Task<std::shared_ptr<T>> LoadBySourcePathAsync(std::string path, std::string changeExtension = {}) {
-    auto resource = ResourcePath(path, changeExtension);
+    if (auto file = BundleFileOf(path)) {
+      auto asset = std::dynamic_pointer_cast<T>(co_await LoadByAssetsBundleAsync(*file, changeExtension, typeid(T)));
+      if (asset) co_return asset;
+    }
+    auto resource = ResourcePath(path);
     if (!resource) co_return nullptr;
     co_await async::NextFrame();
     co_return engine::Resources::Load<T>(*resource);
@@ -70,7 +90,13 @@ class Loader {
   // "dir/name.ext", "3" -> "name-3.ext".
   static std::string GetUpdateAssetsVersion(std::string_view path, std::string_view assetsVersion);
 
-  // Forgets the index (tests).
+  // The bundle source as it stands: bundle files being read asynchronously, the manifest
+  // (null when none was read), and the index path of every asset with a bundle.
+  static const std::vector<std::string>& loadingAssetBundle();
+  static std::shared_ptr<engine::AssetBundleManifest> assetBundleManifest();
+  static std::vector<std::string> BundledPaths();
+
+  // Forgets the index and the bundle source (tests).
   static void Reset();
 
  private:
@@ -79,6 +105,24 @@ class Loader {
   static std::optional<std::string> PathByName(std::string_view name);
   static std::optional<std::string> PathByUrl(std::string_view url);
   // The built-in resource path of an index path, or nothing when it lies outside the
-  // resources folder or belongs to the asset-bundle source.
-  static std::optional<std::string> ResourcePath(std::string_view path, std::string_view changeExtension);
+  // resources folder.
+  static std::optional<std::string> ResourcePath(std::string_view path);
+
+  // The bundle source. rootPath: the writable data folder's "HotfixResources/", created when
+  // missing.
+  static std::string rootPath();
+  static std::optional<std::string> BundleFileOf(std::string_view path);
+  static engine::ObjectPtr LoadByAssetsBundle(const std::string& file, std::string_view changeExtension,
+                                             const std::type_info& kind);
+  static async::Task<engine::ObjectPtr> LoadByAssetsBundleAsync(std::string file, std::string changeExtension,
+                                                               const std::type_info& kind);
+  static std::vector<std::shared_ptr<engine::AssetBundle>> LoadAllDependencies(const std::string& bundleName);
+  static async::Task<std::vector<std::shared_ptr<engine::AssetBundle>>> LoadAllDependenciesAsync(
+      std::string bundleName);
+  static std::shared_ptr<engine::AssetBundle> LoadFromMemory(const std::string& file);
+  static async::Task<std::shared_ptr<engine::AssetBundle>> LoadFromMemoryAsync(std::string file);
+  static void UnloadAllAssets(const std::vector<std::shared_ptr<engine::AssetBundle>>& bundles);
+  // Reads the manifest bundle and lists the bundle of every index path it names whose file
+  // exists; without a manifest nothing is listed.
+  static bool LoadAssetBundleManifest();
 };

@@ -1,21 +1,28 @@
 #include "core/PoolerManager.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
-
-#include "core/ListExtension.h"
 
 namespace {
 
 using engine::SceneObject;
 
+// A pool's idle objects, oldest first, with a set for the at-most-once test.
+struct Idle {
+  std::deque<SceneObject::Ptr> list;
+  std::unordered_set<const SceneObject*> members;
+};
+
 struct State {
   std::weak_ptr<SceneObject> root;
   PoolerManager::LoadFunc load;
   PoolerManager::LoadAsyncFunc loadAsync;
-  std::map<std::string, std::vector<SceneObject::Ptr>, std::less<>> itemDict;        // idle, oldest first
-  std::map<std::string, std::map<int, SceneObject::Ptr>, std::less<>> itemIDDict;    // by instance id
+  std::map<std::string, Idle, std::less<>> itemDict;
+  std::map<std::string, std::unordered_map<int, SceneObject::Ptr>, std::less<>> itemIDDict;  // by instance id
 };
 
 State& S() {
@@ -32,22 +39,25 @@ void RemoveID(const std::string& poolName, const SceneObject& go) {
   if (auto reg = S().itemIDDict.find(poolName); reg != S().itemIDDict.end()) reg->second.erase(go.GetInstanceID());
 }
 
-// Drops destroyed objects from the idle list and, when there were any, from the registry.
-void RemoveInvalidGo(const std::string& poolName) {
-  auto idle = S().itemDict.find(poolName);
-  if (idle == S().itemDict.end()) return;
-  if (std::erase_if(idle->second, [](const SceneObject::Ptr& go) { return !go->alive(); }) == 0) return;
-  if (auto reg = S().itemIDDict.find(poolName); reg != S().itemIDDict.end())
-    std::erase_if(reg->second, [](const auto& entry) { return !entry.second->alive(); });
-}
-
+// The oldest idle object that is still alive. Destroyed ones met on the way leave the idle
+// list and the registry, so nothing destroyed ever comes out and no call walks the whole list.
 SceneObject::Ptr TakeIdle(const std::string& poolName, bool (*isType)(const engine::Object&), bool& found) {
-  RemoveInvalidGo(poolName);
+  found = false;
   auto idle = S().itemDict.find(poolName);
-  found = idle != S().itemDict.end() && !idle->second.empty();
-  if (!found) return nullptr;
-  SceneObject::Ptr go = ListExtension::Bottom(idle->second, true);
-  return isType(*go) ? go : nullptr;
+  if (idle == S().itemDict.end()) return nullptr;
+  auto& list = idle->second.list;
+  while (!list.empty()) {
+    SceneObject::Ptr go = std::move(list.front());
+    list.pop_front();
+    idle->second.members.erase(go.get());
+    if (!go->alive()) {
+      RemoveID(poolName, *go);
+      continue;
+    }
+    found = true;
+    return isType(*go) ? go : nullptr;
+  }
+  return nullptr;
 }
 
 // A loaded asset of the right type, cloned when asked, and registered in the pool.
@@ -82,6 +92,7 @@ SceneObject* PoolerManager::Root() {
   if (auto root = S().root.lock(); root && root->alive()) return root.get();
   SceneObject* root = SceneObject::Create("PoolerManager");
   root->DontDestroyOnLoad();
+  root->SetUnorderedChildren(true);
   root->SetAsFirstSibling();
   S().root = root->weak();
   return root;
@@ -155,9 +166,9 @@ void PoolerManager::Set(SceneObject* go, bool cache) {
 void PoolerManager::Register(const std::string& poolName, SceneObject* go) {
   if (poolName.empty() || !engine::IsAlive(go)) return;
   CreatePool(poolName);
-  auto& idle = S().itemDict[poolName];
+  Idle& idle = S().itemDict[poolName];
   SceneObject::Ptr shared = go->shared();
-  if (std::find(idle.begin(), idle.end(), shared) == idle.end()) idle.push_back(shared);
+  if (idle.members.insert(go).second) idle.list.push_back(shared);
   S().itemIDDict[poolName].insert_or_assign(go->GetInstanceID(), shared);
 }
 
@@ -165,8 +176,9 @@ void PoolerManager::Clear(const std::string& poolName, bool unloadAllLoadedObjec
   // Lists are taken out before destroying: teardown callbacks may come back to the pool.
   if (unloadAllLoadedObjects) {
     if (auto reg = S().itemIDDict.find(poolName); reg != S().itemIDDict.end()) {
-      auto registered = std::move(reg->second);
+      std::vector<std::pair<int, SceneObject::Ptr>> registered(reg->second.begin(), reg->second.end());
       S().itemIDDict.erase(reg);
+      std::sort(registered.begin(), registered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (const auto& [id, go] : registered) Destroy(go);
     }
     S().itemDict.erase(poolName);
@@ -174,7 +186,7 @@ void PoolerManager::Clear(const std::string& poolName, bool unloadAllLoadedObjec
   }
   auto idle = S().itemDict.find(poolName);
   if (idle == S().itemDict.end()) return;
-  auto list = std::move(idle->second);
+  auto list = std::move(idle->second.list);
   S().itemDict.erase(idle);
   for (const auto& go : list) {
     RemoveID(poolName, *go);

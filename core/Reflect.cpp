@@ -216,4 +216,10 @@ bool ToBool(const Json& v) {
   return v.is_string() && ParseFlag(v.get_ref<const std::string&>());
 }
 
+int32_t TextToInt32(std::string_view text) { return ParseInteger<int32_t>(text); }
+int64_t TextToInt64(std::string_view text) { return ParseInteger<int64_t>(text); }
+float TextToFloat(std::string_view text) { return ParseReal<float>(text); }
+double TextToDouble(std::string_view text) { return ParseReal<double>(text); }
+bool TextToBool(std::string_view text) { return ParseFlag(text); }
+
 }  // namespace reflect

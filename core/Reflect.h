@@ -108,6 +108,8 @@ struct TypeInfo {
   void* (*add)(void* field, std::string_view key);   // List: a new last element (key unused);
                                                      // Map with std::string keys: a new value
                                                      // under key, null when the key is there
+  // Lists of any element but bool: appends a value-initialised element, returns its address.
+  void* (*emplace)(void* field);
 
   template <class X>
   bool PointsTo() const { return pointee != nullptr && *pointee == typeid(X); }
@@ -214,10 +216,22 @@ std::nullptr_t BindRootOf(RootTag, const volatile void*);
 
 }  // namespace reflect
 
-#define TORVESSA_REFLECT(Class, Base)                                  \
-  using ReflectBase = Base;                                            \
-  static const ::reflect::ClassInfo& ReflectClass();                   \
-  ::reflect::Ref ReflectSelf() { return {static_cast<void*>(this), &ReflectClass()}; }
+// ReflectSelf overrides only in hierarchies rooted in a virtual one, so it can't say override.
+#if defined(__clang__)
+#define TORVESSA_REFLECT_SELF_BEGIN \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define TORVESSA_REFLECT_SELF_END _Pragma("clang diagnostic pop")
+#else
+#define TORVESSA_REFLECT_SELF_BEGIN
+#define TORVESSA_REFLECT_SELF_END
+#endif
+
+#define TORVESSA_REFLECT(Class, Base)                                                    \
+  using ReflectBase = Base;                                                              \
+  static const ::reflect::ClassInfo& ReflectClass();                                     \
+  TORVESSA_REFLECT_SELF_BEGIN                                                            \
+  ::reflect::Ref ReflectSelf() { return {static_cast<void*>(this), &ReflectClass()}; }   \
+  TORVESSA_REFLECT_SELF_END
 
 #define TORVESSA_BIND_ROOT(Type) \
   namespace reflect {            \

@@ -40,6 +40,12 @@ int64_t ToInt64(const Json& value);
 float ToFloat(const Json& value);
 double ToDouble(const Json& value);
 bool ToBool(const Json& value);
+// The same conversions of a JSON string's content.
+int32_t TextToInt32(std::string_view text);
+int64_t TextToInt64(std::string_view text);
+float TextToFloat(std::string_view text);
+double TextToDouble(std::string_view text);
+bool TextToBool(std::string_view text);
 
 namespace detail {
 
@@ -244,6 +250,9 @@ template <class T> constexpr TypeInfo MakeType();
 template <class T>
 constexpr void AddSlots(TypeInfo& t) {
   if constexpr (ListTraits<T>::value) {
+    if constexpr (!std::is_same_v<typename ListTraits<T>::Element, bool> &&
+                  std::is_default_constructible_v<typename ListTraits<T>::Element>)
+      t.emplace = [](void* f) -> void* { return std::addressof(static_cast<T*>(f)->emplace_back()); };
     if constexpr (std::is_pointer_v<typename ListTraits<T>::Element>)
       t.add = [](void* f, std::string_view) -> void* {
         return std::addressof(static_cast<T*>(f)->emplace_back());

@@ -1,5 +1,6 @@
 #pragma once
-// Rich-text markup for the UI toolkit, digests, Base64 and the AES helper. Text is UTF-8.
+// Rich-text markup for the UI toolkit, digests, Base64, the AES helper and text lengths. Text
+// is UTF-8; lengths are counted in UTF-16 code units everywhere in the client.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,4 +45,12 @@ class StringExtension {
   // The inverse of AesEncrypt. nullopt for an empty text, a bad key length, a text that is
   // not Base64, ciphertext that is not whole blocks, or broken padding.
   static std::optional<std::string> AesDecrypt(std::string_view str, std::string_view key);
+
+  // UTF-8 to UTF-16; each byte of a malformed sequence becomes one U+FFFD.
+  static std::u16string ToUtf16(std::string_view text);
+  // The length of a UTF-8 text in UTF-16 code units (a character beyond U+FFFF counts 2, each
+  // byte of a malformed sequence 1), the unit in which the client limits text lengths.
+  static size_t Utf16Length(std::string_view text);
+  // The longest start of the text of at most `units` UTF-16 code units, cut before a character.
+  static std::string_view Utf16Prefix(std::string_view text, size_t units);
 };

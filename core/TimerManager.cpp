@@ -48,25 +48,34 @@ TimerClock& TimerClock::SetIntervalUpdate(float interval) {
   return *this;
 }
 
-void TimerClock::Fire(const TimerCallBack& withClock, const std::function<void()>& plain, TimerClock& c) {
+bool TimerClock::Fire(const TimerCallBack& withClock, const std::function<void()>& plain, TimerClock& c) {
   // Callbacks may replace themselves while running: call copies.
-  if (withClock) {
-    auto cb = withClock;
-    cb(c);
-  } else if (plain) {
-    auto cb = plain;
-    cb();
-  }
+  return engine::Guarded("timer callback", [&] {
+    if (withClock) {
+      auto cb = withClock;
+      cb(c);
+    } else if (plain) {
+      auto cb = plain;
+      cb();
+    }
+  });
 }
 
 void TimerClock::Kill(bool complete) {
   if (!isUsing_) return;
+  const uint32_t use = generation_;
   if (complete) Fire(mOnKill, mmOnKill, *this);
-  if (!isUsing_) return;  // the kill callback may have killed it already
+  if (generation_ == use) Remove();  // the kill callback may have ended this use already
+}
+
+void TimerClock::Remove() {
+  if (!isUsing_) return;
   isUsing_ = false;
   ++generation_;
   Reset();
 }
+
+void TimerClock::ReStart() { time = std::max(0.0f, time - duration); }
 
 bool TimerClock::Update(float managerTimeScale) {
   if (!isUsing_ || isPause) return false;
@@ -87,7 +96,10 @@ bool TimerClock::Update(float managerTimeScale) {
     }
   }
   if (time >= duration) {
-    Fire(mOnComplete, mmOnComplete, *this);
+    const uint32_t use = generation_;
+    // A completion that fails ends the clock: it would otherwise fail again every frame.
+    if (!Fire(mOnComplete, mmOnComplete, *this)) looptimes = 0;
+    if (EndedBy(use)) return true;
     return EndStep();
   }
   return false;
@@ -96,11 +108,20 @@ bool TimerClock::Update(float managerTimeScale) {
 bool TimerClock::EndStep() {
   if (looptimes != 0) {
     if (looptimes > 0) looptimes -= 1;
-    time = std::max(0.0f, time - duration);
+    ReStart();
     return false;
   }
+  const uint32_t use = generation_;
   Fire(mOnEnd, mmOnEnd, *this);
-  TimerManager::Kill(this, true);
+  if (!EndedBy(use)) TimerManager::Kill(this, true);
+  return true;
+}
+
+bool TimerClock::EndedBy(uint32_t use) {
+  if (generation_ == use) return false;
+  // A callback ended this use itself. A clock it stopped with Kill alone goes back to the
+  // cache; one that already serves a new owner is left alone.
+  if (!isUsing_) TimerManager::Kill(this, false);
   return true;
 }
 
@@ -193,7 +214,7 @@ void TimerManager::OnFrame() {
       Retire(clock);
       continue;
     }
-    engine::Guarded("timer callback", [&] { clock->Update(timeScale); });
+    clock->Update(timeScale);
   }
 }
 

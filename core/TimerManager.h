@@ -68,8 +68,15 @@ class TimerClock {
     slot = std::move(cb);
     return *this;
   }
-  static void Fire(const TimerCallBack& withClock, const std::function<void()>& plain, TimerClock& c);
+  // Runs the clock-taking form when set, else the parameterless one; false (logged) when it threw.
+  static bool Fire(const TimerCallBack& withClock, const std::function<void()>& plain, TimerClock& c);
   bool EndStep();
+  // True when a callback has ended the use that began as `use`.
+  bool EndedBy(uint32_t use);
+  // The next cycle: the time beyond the duration carries over.
+  void ReStart();
+  // Stops serving the current owner (when in use) and resets.
+  void Remove();
 
   int32_t id_;
   bool isUsing_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/StringExtension.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/log.h"
 
@@ -36,38 +37,6 @@ bool Less(float a, float b) {
   return a < b;
 }
 
-// UTF-8 to UTF-16; each byte of a malformed sequence becomes one U+FFFD.
-std::u16string ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3Fu);
-    }
-    static constexpr char32_t kMinOf[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && cp >= kMinOf[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    if (!ok) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += len;
-  }
-  return out;
-}
 
 // ASCII digits only.
 std::optional<int> Digits(std::u16string_view s) {
@@ -91,6 +60,28 @@ std::optional<std::chrono::year_month_day> ParseBirth(std::u16string_view s) {
   year_month_day date{year(fullYear), month(static_cast<unsigned>(*m)), day(static_cast<unsigned>(*d))};
   if (fullYear < 1 || !date.ok()) return std::nullopt;
   return date;
+}
+
+// `num` / `den` rounded to the nearest integer, halves to even (both positive).
+int64_t RoundHalfEven(int64_t num, int64_t den) {
+  int64_t q = num / den;
+  const int64_t twice = 2 * (num % den);
+  if (twice > den || (twice == den && (q & 1))) ++q;
+  return q;
+}
+
+// size / 2^shift with at most two decimals, then the separator and unit.
+std::string Scaled(int64_t size, int shift, std::string_view space, std::string_view unit) {
+  const int64_t hundredths = RoundHalfEven(size * 100, int64_t{1} << shift);
+  std::string text = std::to_string(hundredths / 100);
+  if (const int64_t cents = hundredths % 100; cents != 0) {
+    text += '.';
+    text += static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
+  }
+  text += space;
+  text += unit;
+  return text;
 }
 
 }  // namespace
@@ -133,6 +124,14 @@ float Utility::CalcPageF(int num, int everyPageNum) {
 
 int Utility::CalcPage(int num, int everyPageNum) { return TruncToInt(CalcPageF(num, everyPageNum)); }
 
+std::string Utility::GetFormatSize(int64_t size, std::string_view space) {
+  if (size < 1024) return std::to_string(size) + std::string(space) + "B";
+  if (size <= 1048575) return Scaled(size, 10, space, "KB");
+  if (size <= 1073741823) return Scaled(size, 20, space, "MB");
+  if (size <= 1099511627775) return Scaled(size, 30, space, "GB");
+  return std::to_string(size);
+}
+
 void Utility::SetSeed(int64_t mSeed) { State().seed = mSeed; }
 
 int Utility::SeededRandom(int min, int max) {
@@ -149,7 +148,7 @@ int Utility::SeededRandom(int min, int max) {
 std::string Utility::GetUserState(std::string_view num) {
   if (num.empty()) return "";
   using namespace std::chrono;
-  std::u16string text = ToUtf16(num);
+  std::u16string text = StringExtension::ToUtf16(num);
   year_month_day birth{year(1), January, day(1)};
   if (text.size() == 15 || text.size() == 18) {
     auto parsed = ParseBirth(std::u16string_view(text).substr(6, text.size() == 15 ? 6 : 8));
@@ -168,7 +167,7 @@ std::string Utility::GetUserState(std::string_view num) {
 bool Utility::CheckCharChinese(char16_t c) { return c >= 128; }
 
 std::optional<std::string> Utility::CheckPhoneCn(std::string_view phone) {
-  if (ToUtf16(phone).size() == 11) return std::nullopt;
+  if (StringExtension::Utf16Length(phone) == 11) return std::nullopt;
   return "手机号必须是11位";
 }
 

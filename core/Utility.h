@@ -1,6 +1,6 @@
 #pragma once
-// Random ranges and chances, the seeded generator, minimum and maximum, page counts and the
-// phone-number and identity-number checks.
+// Random ranges and chances, the seeded generator, minimum and maximum, page counts, size texts
+// and the phone-number and identity-number checks.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +41,10 @@ class Utility {
   // line).
   static float CalcPageF(int num, int everyPageNum);
   static int CalcPage(int num, int everyPageNum);
+
+  // A byte count as text: "1023B", "1.5KB", "2MB", "0.98GB" (two decimals at most, halves to
+  // even, `space` between number and unit); above 1024 GB the bare number.
+  static std::string GetFormatSize(int64_t size, std::string_view space = "");
 
   template <class T>
   static void Swap(T& a, T& b) {

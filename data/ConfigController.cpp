@@ -18,7 +18,7 @@ void Fail(std::string_view table, std::string_view why) {
   engine::Log::Error(line);
 }
 
-std::optional<Json> Decode(std::string_view table, std::string_view source, ConfigShape shape) {
+std::optional<std::string> Decrypt(std::string_view table, std::string_view source) {
   const auto key = TableKeys::Get(table);
   if (!key) {
     Fail(table, "no key in the secrets settings");
@@ -29,40 +29,12 @@ std::optional<Json> Decode(std::string_view table, std::string_view source, Conf
     return std::nullopt;
   }
   // AesDecrypt logs which step failed.
-  const auto plain = StringExtension::AesDecrypt(source, *key);
+  auto plain = StringExtension::AesDecrypt(source, *key);
   if (!plain) {
     Fail(table, "does not decrypt under its key");
     return std::nullopt;
   }
-  return ParseRecords(table, *plain, shape);
-}
-
-std::optional<Json> ParseRecords(std::string_view table, std::string_view plain, ConfigShape shape) {
-  Json json = Json::parse(plain, nullptr, false);
-  if (json.is_discarded()) {
-    Fail(table, "not JSON");
-    return std::nullopt;
-  }
-  if (shape == ConfigShape::Single) {
-    if (!json.is_object()) {
-      Fail(table, "expected one record object");
-      return std::nullopt;
-    }
-    Json one = Json::array();
-    one.push_back(std::move(json));
-    return one;
-  }
-  if (!json.is_array()) {
-    Fail(table, "expected an array of records");
-    return std::nullopt;
-  }
-  for (size_t i = 0; i < json.size(); ++i) {
-    if (!json[i].is_object()) {
-      Fail(table, "record " + std::to_string(i) + " is not an object");
-      return std::nullopt;
-    }
-  }
-  return json;
+  return plain;
 }
 
 }  // namespace configtable

@@ -10,9 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "core/Reflect.h"
+#include "core/ReflectBulk.h"
 #include "data/ConfigController.h"
 
 namespace configtable {
@@ -21,21 +19,21 @@ using Json = reflect::Json;
 
 // Logs one line: the table and why it did not load.
 void Fail(std::string_view table, std::string_view why);
-// The record objects of a table's encrypted text, in file order (a single-record table gives
-// one); nullopt (logged) on any fault.
-std::optional<Json> Decode(std::string_view table, std::string_view source, ConfigShape shape);
-// The same from plain JSON: one object for Single, an array of objects for List.
-std::optional<Json> ParseRecords(std::string_view table, std::string_view plain, ConfigShape shape);
+// The plain JSON of a table's encrypted text; nullopt (logged) on any fault.
+std::optional<std::string> Decrypt(std::string_view table, std::string_view source);
 
-// Records bound from JSON objects by field name.
+// Records bound from plain JSON by field name: one object for Single, an array of objects for
+// List; nullopt (logged) on any fault.
 template <class C>
-std::optional<C> FillRecords(std::string_view table, const Json& objects) {
+std::optional<C> BindRecords(std::string_view table, std::string_view plain, ConfigShape shape) {
   try {
     C records;
-    for (const Json& object : objects) reflect::FillObject(reflect::RefOf(&records.emplace_back()), object);
+    reflect::BindRecords(
+        plain, shape == ConfigShape::Single, C::value_type::ReflectClass(),
+        [](void* list) -> void* { return &static_cast<C*>(list)->emplace_back(); }, &records);
     return records;
   } catch (const std::exception& e) {
-    Fail(table, std::string("a record does not fit its fields: ") + e.what());
+    Fail(table, e.what());
     return std::nullopt;
   }
 }
@@ -98,9 +96,9 @@ const typename ConfigController<T, Shape>::List* ConfigController<T, Shape>::Par
   }
   // The text is consumed by this attempt: a failed one falls back to the loader next time.
   const std::string source = std::exchange(s.source, {});
-  auto objects = configtable::Decode(name, source, Shape);
-  if (!objects) return nullptr;
-  auto records = configtable::FillRecords<List>(name, *objects);
+  const auto plain = configtable::Decrypt(name, source);
+  if (!plain) return nullptr;
+  auto records = configtable::BindRecords<List>(name, *plain, Shape);
   if (!records) return nullptr;
   Store(std::move(*records));
   return &*s.root;
@@ -143,9 +141,8 @@ void ConfigController<T, Shape>::SetJson(std::string json) {
 template <class T, ConfigShape Shape>
 void ConfigController<T, Shape>::Append(std::string_view json) {
   const std::string_view name = T::ReflectClass().name;
-  auto objects = configtable::ParseRecords(name, json, ConfigShape::Single);
-  if (!objects) return;
-  if (auto records = configtable::FillRecords<std::vector<T>>(name, *objects)) AppendArray(std::move(*records));
+  if (auto records = configtable::BindRecords<std::vector<T>>(name, json, ConfigShape::Single))
+    AppendArray(std::move(*records));
 }
 
 template <class T, ConfigShape Shape>
@@ -158,9 +155,8 @@ void ConfigController<T, Shape>::Append(T data) {
 template <class T, ConfigShape Shape>
 void ConfigController<T, Shape>::AppendArray(std::string_view json) {
   const std::string_view name = T::ReflectClass().name;
-  auto objects = configtable::ParseRecords(name, json, ConfigShape::List);
-  if (!objects) return;
-  if (auto records = configtable::FillRecords<std::vector<T>>(name, *objects)) AppendArray(std::move(*records));
+  if (auto records = configtable::BindRecords<std::vector<T>>(name, json, ConfigShape::List))
+    AppendArray(std::move(*records));
 }
 
 template <class T, ConfigShape Shape>

@@ -7,6 +7,7 @@
 #include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 #include "data/SysGlobal.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 TORVESSA_FIELDS(Email, id, receiver, sender, senderName, title, content, timeSend, timeExpiration, type, isRead,
@@ -25,8 +26,9 @@ std::optional<std::string> MailId(const reflect::Json& mail) {
   return id;
 }
 
+// What was skipped and why, with the shape of the value but never its content.
 void Skipped(const char* what, const reflect::Json& data) {
-  engine::Log::Warning(std::string("EmailModel: ") + what + " skipped: " + data.dump());
+  engine::Log::Warning(std::string("EmailModel: ") + what + " skipped (" + engine::JsonShape(data) + ")");
 }
 
 template <class Pred>

@@ -104,6 +104,7 @@ void RedPointModel::RoleChange(const Json& data) {
   if (HasAnyKey(data, {"number", "diaDamage", "s_diamond10", "s_gold10"})) FreshAchiPoint();
 }
 
+// Subscribed like the other change kinds, but no badge rule reads item counts: nothing to do.
 void RedPointModel::ItemsChange(const Json&) {}
 
 void RedPointModel::LuckyDrawChange(const Json& data) {

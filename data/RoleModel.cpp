@@ -23,8 +23,10 @@
 #include "net/Request.h"
 #include "net/RoleController.h"
 #include "platform/engine/application.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "screens/LuckyDrawResultView.h"
 #include "view/TipWindow.h"
 #include "view/UIManager.h"
 
@@ -51,7 +53,7 @@ constexpr std::array<GemKind, 7> kGemKinds{{
 constexpr float kItemChangeStep = 0.3f;  // seconds of game time between two item announcements
 constexpr int64_t kMinuteMs = 60000;
 constexpr double kHalfDamage = 500000.0;  // squad damage per minute that earns half the squad's share
-constexpr size_t kPromptLength = 200;     // characters of an outside message shown in a prompt
+constexpr size_t kPromptLength = 200;     // UTF-16 code units of an outside message shown in a prompt
 
 // Achievement kinds.
 constexpr int32_t kAchiHeroLevel = 1;
@@ -91,9 +93,9 @@ std::optional<int32_t> IdOf(const Json& element, const char* member) {
   return reflect::ToInt32(*it);
 }
 
+// What was skipped and why, with the shape of the value but never its content.
 void Skipped(const char* what, const Json& data) {
-  engine::Log::Warning(std::string("RoleModel: ") + what + " skipped: " +
-                       data.dump(-1, ' ', false, Json::error_handler_t::replace));
+  engine::Log::Warning(std::string("RoleModel: ") + what + " skipped (" + engine::JsonShape(data) + ")");
 }
 
 bool Contains(const std::vector<int32_t>& list, int32_t id) {
@@ -124,15 +126,7 @@ void CountMarks(std::array<int32_t, 3>& counters, const std::array<int32_t, 3>& 
     if (value >= marks[i]) ++counters[i];
 }
 
-// At most kPromptLength characters of a UTF-8 text, cut before a character's first byte.
-std::string_view Shortened(std::string_view text) {
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool first = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (first && characters++ == kPromptLength) return text.substr(0, i);
-  }
-  return text;
-}
+std::string_view Shortened(std::string_view text) { return StringExtension::Utf16Prefix(text, kPromptLength); }
 
 // The one-button notice window with a server message (the window shows it without markup).
 void ShowPrompt(const std::string& message, const char* button, std::function<void()> action) {
@@ -399,7 +393,7 @@ void RoleModel::LoadSquads() {
   for (SelectType type : {SelectType::关卡, SelectType::钻石本, SelectType::宝石本, SelectType::碎片本}) {
     const size_t slots = type == SelectType::钻石本 ? kDiaSquadSlots : kSquadSlots;
     const std::string key = SquadKey(type, main_.playerId);
-    const Json stored = Json::parse(engine::Prefs::GetString(key, "[]"), nullptr, false);
+    const Json stored = engine::ParseJson<Json>(engine::Prefs::GetString(key, "[]"));
     std::vector<int32_t> squad;
     if (stored.is_array() && stored.size() == slots) {
       for (const Json& slot : stored) {
@@ -550,10 +544,7 @@ void RoleModel::LuckyDrawResult(const Json& luckyDraw, const Json& datas, bool i
   std::vector<LuckyDrawItem> list = LuckyDrawResult(datas);
   const auto sysId = luckyDraw.is_array() && !luckyDraw.empty() ? IdOf(luckyDraw.front(), "sysId") : std::nullopt;
   const LuckyDraw* lucky = sysId ? GetLuckyDraw(*sysId) : nullptr;
-  if (luckyDrawResultShow)
-    luckyDrawResultShow(lucky, std::move(list), isShow);
-  else
-    engine::Log::Warning("RoleModel: no draw result screen is installed");
+  LuckyDrawResultView::ShowView(lucky, std::move(list), isShow);
 }
 
 std::vector<Item> RoleModel::GetGems(int32_t type) const {
@@ -623,7 +614,8 @@ bool RoleModel::IsGetAchi(int32_t sysId) const { return Contains(main_.achis, sy
 int32_t RoleModel::GetAchiDoneNum(int32_t type, int32_t max, const SysAchi& cfg) const {
   auto heroType = [&] {
     std::string target = cfg.target;
-    if (const auto at = target.find("heroId_"); at != std::string::npos) target.erase(at, 7);
+    for (auto at = target.find("heroId_"); at != std::string::npos; at = target.find("heroId_", at))
+      target.erase(at, 7);
     return ParseInt(target);
   };
   int32_t value = 0;

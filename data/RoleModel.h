@@ -129,11 +129,8 @@ class RoleModel : public BaseModel {
   // One result per element of the array `datas`.
   static std::vector<LuckyDrawItem> LuckyDrawResult(const reflect::Json& datas);
   // The results, with the pool state of the "sysId" of luckyDraw's first element, handed to the
-  // result screen (see OnLuckyDrawResult).
+  // result screen (LuckyDrawResultView.ShowView).
   void LuckyDrawResult(const reflect::Json& luckyDraw, const reflect::Json& datas, bool isShow);
-  using LuckyDrawResultShow = std::function<void(const LuckyDraw* lucky, std::vector<LuckyDrawItem> list, bool isShow)>;
-  // The result screen's entry point.
-  static void OnLuckyDrawResult(LuckyDrawResultShow show) { luckyDrawResultShow = std::move(show); }
 
   // The player's counts of the gems of one kind, in gem table order, non-zero ones only.
   std::vector<Item> GetGems(int32_t type) const;
@@ -161,9 +158,6 @@ class RoleModel : public BaseModel {
   double CalcHandUpMinuteReward() const;
   // Idle gold waiting to be collected.
   double CalcHandUp() const;
-
-  // Forgets the static hooks (test fixtures).
-  static void ResetForTests() { luckyDrawResultShow = nullptr; }
 
  protected:
   void RegisterListeners() override;
@@ -199,8 +193,6 @@ class RoleModel : public BaseModel {
   static std::vector<int32_t>* Loaded(std::optional<std::vector<int32_t>>& squad) {
     return squad ? &*squad : nullptr;
   }
-
-  static inline LuckyDrawResultShow luckyDrawResultShow;
 
   bool logined_ = false;
   Role main_;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Loader.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -23,7 +24,7 @@ std::optional<KeyMap> ReadKeys() {
     engine::Log::Error("Secrets settings: the asset \"Secrets\" is missing");
     return std::nullopt;
   }
-  const auto json = nlohmann::json::parse(asset->text(), nullptr, false);
+  const auto json = engine::ParseJson<nlohmann::json>(asset->text());
   if (json.is_discarded() || !json.is_object()) {
     engine::Log::Error("Secrets settings: not a JSON object");
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
 #include "data/RoleModel.h"
+#include "platform/engine/json.h"
 #include "platform/engine/keystore.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -105,7 +106,7 @@ void UserModel::LoadUsers() {
   users.clear();
   const std::string text = engine::Prefs::GetString(USERSDATA);
   if (text.empty()) return;
-  const reflect::Json stored = reflect::Json::parse(text, nullptr, false);
+  const reflect::Json stored = engine::ParseJson<reflect::Json>(text);
   if (!stored.is_array()) {
     engine::Log::Warning(std::string("UserModel: ") + USERSDATA +
                          " is not a list of accounts; none loaded, it is kept until the next login saves");

@@ -8,10 +8,12 @@
 #include "core/AppSettings.h"
 #include "core/EventCenter.h"
 #include "core/JsonDataExtension.h"
+#include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "net/AnswerNumber.h"
 #include "net/Http.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/ui/widgets.h"
 #include "platform/web/request.h"
@@ -21,25 +23,10 @@ namespace {
 constexpr const char* kJsonError = "Json解析异常";
 constexpr const char* kAuthExpired = "授权已过期，请重新登录";
 constexpr const char* kCannotConnect = "无法连接服务器，请检查网络或联系管理员";
-// Longest tip made from outside text, in characters.
+// Longest tip made from outside text, in UTF-16 code units.
 constexpr size_t kTipLength = 200;
 
-// At most kTipLength characters of a UTF-8 text, cut before a character's first byte.
-std::string_view Shortened(std::string_view text) {
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool first = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (first && characters++ == kTipLength) return text.substr(0, i);
-  }
-  return text;
-}
-
-// Strings as they are, null as nothing, anything else as its JSON text.
-std::string TextForm(const nlohmann::ordered_json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string_view Shortened(std::string_view text) { return StringExtension::Utf16Prefix(text, kTipLength); }
 
 std::string Where(const Request* request) {
   return request ? " from " + web::RedactedUrl(request->GetHttpRequest().url) : std::string();
@@ -138,12 +125,13 @@ Result BaseController::Broadcast(std::string_view text, Result result, const Req
 
 void BaseController::Answer(Result& result, std::string_view text, const Request* request) {
   std::optional<Json> parsed;
+  std::string refusal = "not JSON";
   if (IsJson(text)) {
-    Json answer = Json::parse(text, nullptr, false);
+    Json answer = engine::ParseJson<Json>(text, &refusal);
     if (!answer.is_discarded()) parsed = std::move(answer);
   }
   if (!parsed) {
-    engine::Log::Warning("Request: the answer" + Where(request) + " is not JSON");
+    engine::Log::Warning("Request: the answer" + Where(request) + " is " + refusal);
     result.code = StatusCode::JSONParsingExceptions;
     result.message = kJsonError;
     CallBack(msgCb, result.message);
@@ -213,13 +201,13 @@ StatusCode BaseController::GetCode(const Json& answer) {
 std::string BaseController::GetMessage(const Json& answer) {
   const Json* message = JsonDataExtension::GetValue(answer, "message");
   if (!message) return {};
-  if (!message->is_array()) return TextForm(*message);
+  if (!message->is_array()) return reflect::TextForm(*message);
   std::string joined;
   bool first = true;
   for (const Json& part : *message) {
     if (!first) joined += ';';
     first = false;
-    joined += TextForm(part);
+    joined += reflect::TextForm(part);
   }
   return joined;
 }

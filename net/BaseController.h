@@ -78,7 +78,7 @@ class BaseController {
 
  private:
   using Json = Result::Json;
-  using Transport = async::Task<HttpResult> (*)(HttpRequest);
+  using Transport = async::Task<HttpResult> (*)(const HttpRequest&);
 
   static async::Task<Result> Send(Request request, Transport transport);
   static void OnOpen(const Request& request);

@@ -1,10 +1,13 @@
 #include "net/Http.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "core/ReflectFields.h"
+#include "core/Utility.h"
 #include "net/HttpsWebRequestCert.h"
 #include "platform/async/scheduler.h"
 #include "platform/engine/application.h"
@@ -25,12 +28,7 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
-// A value as plain text: strings as they are, null as nothing, the rest as JSON.
-std::string TextForm(const nlohmann::ordered_json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+using reflect::TextForm;
 
 // Percent-encoding of everything but the unreserved characters.
 std::string Escape(std::string_view text) {
@@ -52,7 +50,13 @@ std::string Escape(std::string_view text) {
 }
 
 void SetRequestHeader(web::Request& request, const HttpHeaders& headers) {
+  request.headers.reserve(headers.size());
   for (const auto& [name, value] : headers) request.headers.emplace_back(name, value);
+}
+
+// A member name that JSON writes as it stands: printable ASCII without quote or backslash.
+bool PlainName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
 }
 
 std::string GetUrl(const std::string& url, const HttpParameters& parameters) {
@@ -74,9 +78,26 @@ std::string GetUrl(const std::string& url, const HttpParameters& parameters) {
 bool SetUploadBody(web::Request& request, const HttpParameters& parameters) {
   if (parameters.empty()) return true;
   try {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters) body[key] = value;
-    request.body = body.dump();
+    // The members written one by one by one writer: the same text as the object's dump,
+    // without copying the values into an object first.
+    using Json = nlohmann::ordered_json;
+    std::string& body = request.body;
+    body.reserve(2 + 24 * parameters.size());
+    body = "{";
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(body), ' ');
+    for (const auto& [key, value] : parameters) {
+      if (body.size() > 1) body += ',';
+      if (PlainName(key)) {
+        body += '"';
+        body += key;
+        body += '"';
+      } else {
+        writer.dump(Json(key), false, false, 0);
+      }
+      body += ':';
+      writer.dump(value, false, false, 0);
+    }
+    body += '}';
     return true;
   } catch (const nlohmann::json::exception& e) {
     engine::Log::Error(std::string("Http: request parameters cannot be written as JSON: ") + e.what());
@@ -99,10 +120,7 @@ int32_t GetTimeout(int32_t timeout) { return timeout; }
 bool IsError(const web::Response& response) { return response.outcome != web::Outcome::Success; }
 
 HttpResult Return(web::Response response) {
-  if (!IsError(response)) {
-    std::vector<uint8_t> data(response.body.begin(), response.body.end());
-    return HttpResult(std::move(response.body), std::move(data));
-  }
+  if (!IsError(response)) return HttpResult(std::move(response.body));
   if (response.body.starts_with("<html>")) return HttpResult(true, std::move(response.body), 0);
   return HttpResult(true, std::move(response.error), response.status);
 }
@@ -124,52 +142,41 @@ std::optional<web::Request> Build(const HttpRequest& info, Kind kind) {
   return request;
 }
 
-async::Task<HttpResult> Send(HttpRequest info, Kind kind) {
-  if (!Http::ConnectNetwork()) co_return HttpResult(true, "网络未连接!", -5);
-  const std::optional<web::Request> request = Build(info, kind);
-  if (!request) co_return HttpResult(true, "Invalid request parameters", 0);
-  const int32_t attempts = GetTrytimes(info.trytimes);
-  const float pause = GetLoopDelay(info.loopDelay);
+// The attempts of one call. It owns everything it uses after its first wait, so the caller's
+// HttpRequest need not outlive the call.
+async::Task<HttpResult> Attempt(web::Request request, int32_t attempts, float pause, Kind kind) {
   web::Response response;
+  std::string url;  // for the failure line, once the last attempt took the request
   for (int32_t i = 0; i < attempts; ++i) {
     if (i > 0 && pause > 0) co_await async::Delay(pause);
-    response = co_await web::Fetch(*request);
+    // The last attempt takes the request itself; earlier ones send a copy.
+    if (i + 1 < attempts) {
+      response = co_await web::Fetch(request);
+    } else {
+      url = web::RedactedUrl(request.url);
+      response = co_await web::Fetch(std::move(request));
+    }
     if (!IsError(response)) co_return Return(std::move(response));
   }
   // Address without its query, status and transport text only: never bodies or headers.
-  engine::Log::Warning(std::string("Http ") + KindName(kind) + " " + web::RedactedUrl(info.url) + " failed (" +
-                       std::to_string(attempts) + " attempts): " + std::to_string(response.status) + " " +
-                       response.error);
+  engine::Log::Warning(std::string("Http ") + KindName(kind) + " " + url + " failed (" + std::to_string(attempts) +
+                       " attempts): " + std::to_string(response.status) + " " + response.error);
   co_return Return(std::move(response));
 }
 
-// `num` / `den` rounded to the nearest integer, halves to even (both positive).
-int64_t RoundHalfEven(int64_t num, int64_t den) {
-  int64_t q = num / den;
-  const int64_t twice = 2 * (num % den);
-  if (twice > den || (twice == den && (q & 1))) ++q;
-  return q;
-}
-
-// size / 2^shift with at most two decimals, then the separator and unit.
-std::string Scaled(int64_t size, int shift, std::string_view space, std::string_view unit) {
-  const int64_t hundredths = RoundHalfEven(size * 100, int64_t{1} << shift);
-  std::string text = std::to_string(hundredths / 100);
-  if (const int64_t cents = hundredths % 100; cents != 0) {
-    text += '.';
-    text += static_cast<char>('0' + cents / 10);
-    if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
-  }
-  text += space;
-  text += unit;
-  return text;
+// Builds the request at once from the caller's description, then runs the attempts.
+async::Task<HttpResult> Send(const HttpRequest& info, Kind kind) {
+  if (!Http::ConnectNetwork()) return async::FromResult(HttpResult(true, "网络未连接!", -5));
+  std::optional<web::Request> request = Build(info, kind);
+  if (!request) return async::FromResult(HttpResult(true, "Invalid request parameters", 0));
+  return Attempt(std::move(*request), GetTrytimes(info.trytimes), GetLoopDelay(info.loopDelay), kind);
 }
 
 }  // namespace
 
-async::Task<HttpResult> Http::Post(HttpRequest info) { return Send(std::move(info), Kind::Post); }
-async::Task<HttpResult> Http::Get(HttpRequest info) { return Send(std::move(info), Kind::Get); }
-async::Task<HttpResult> Http::Upload(HttpRequest info) { return Send(std::move(info), Kind::Upload); }
+async::Task<HttpResult> Http::Post(const HttpRequest& info) { return Send(info, Kind::Post); }
+async::Task<HttpResult> Http::Get(const HttpRequest& info) { return Send(info, Kind::Get); }
+async::Task<HttpResult> Http::Upload(const HttpRequest& info) { return Send(info, Kind::Upload); }
 
 bool Http::ConnectNetwork() {
   return engine::Application::internetReachability() != engine::Reachability::NotReachable;
@@ -199,13 +206,7 @@ int64_t Http::NormalizedNetSpeed(int64_t ms, int64_t size) {
   return static_cast<int64_t>(speed > kMax ? kMax : speed < kMin ? kMin : speed);
 }
 
-std::string Http::GetFormatSize(int64_t size, std::string space) {
-  if (size < 1024) return std::to_string(size) + space + "B";
-  if (size <= 1048575) return Scaled(size, 10, space, "KB");
-  if (size <= 1073741823) return Scaled(size, 20, space, "MB");
-  if (size <= 1099511627775) return Scaled(size, 30, space, "GB");
-  return std::to_string(size);
-}
+std::string Http::GetFormatSize(int64_t size, std::string space) { return Utility::GetFormatSize(size, space); }
 
 void Http::SetWWWForm(web::Form& form, const HttpParameters& parameters) {
   for (const auto& [key, value] : parameters)

@@ -14,10 +14,11 @@ class Http {
   static inline const std::string FILE = "file";
   static inline const std::string FILENAME = "fileName";
 
-  // Each completes on the main thread with the outcome of the last attempt.
-  static async::Task<HttpResult> Post(HttpRequest info);
-  static async::Task<HttpResult> Get(HttpRequest info);
-  static async::Task<HttpResult> Upload(HttpRequest info);
+  // Each completes on the main thread with the outcome of the last attempt. The request is
+  // read at once: `info` need not outlive the call.
+  static async::Task<HttpResult> Post(const HttpRequest& info);
+  static async::Task<HttpResult> Get(const HttpRequest& info);
+  static async::Task<HttpResult> Upload(const HttpRequest& info);
 
   static bool ConnectNetwork();
   static bool ConnectDataNetwork();

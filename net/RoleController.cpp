@@ -5,11 +5,12 @@
 #include "net/Http.h"
 #include "platform/async/scheduler.h"
 #include "platform/engine/engine.h"
-#include "view/LoadingView.h"
+#include "view/UIManager.h"
 
 namespace {
 constexpr int kAdFreeTries = 3;
 constexpr double kAdFreePause = 0.3;  // seconds of game time after each try
+constexpr const char* kLoadingComponent = "组件-加载界面";
 }  // namespace
 
 void RoleController::TryGetAdFree(std::function<void()> action) {
@@ -31,21 +32,18 @@ async::Task<void> RoleController::PollAdFree(std::function<void()> action) {
   if (action) engine::Guarded("RoleController.TryGetAdFree action", action);
 }
 
+// The pipeline's loading overlay, shown as a plain view: it keeps the delay it last stored.
 void RoleController::ShowAdFreeOverlay(bool visible) {
   engine::Guarded("RoleController.TryGetAdFree overlay", [visible] {
-    if (adFreeOverlay)
-      adFreeOverlay(visible);
-    else if (visible)
-      LoadingView::ShowView(0);
+    if (visible)
+      UIManager::ShowView<UIComponent>("Common", kLoadingComponent, true, false);
     else
-      LoadingView::HideView();
+      UIManager::CloseView(kLoadingComponent);
   });
 }
 
-void RoleController::OnAdFreeOverlay(std::function<void(bool visible)> overlay) { adFreeOverlay = std::move(overlay); }
 void RoleController::OnHasAdFree(std::function<bool()> hasAdFree) { hasAdFreeVoucher = std::move(hasAdFree); }
 
 void RoleController::ResetForTests() {
-  adFreeOverlay = nullptr;
   hasAdFreeVoucher = nullptr;
 }

@@ -56,10 +56,8 @@ class RoleController : public BaseController {
   // fails, closes the overlay and then runs `action`, voucher or not. Nothing waits for it.
   static void TryGetAdFree(std::function<void()> action);
 
-  // What the voucher poll needs from its peers. `overlay(true)` shows and `overlay(false)`
-  // closes the loading overlay "组件-加载界面" (default: LoadingView at once / closed);
-  // `hasAdFree` tells whether the player holds an ad-free voucher (default: never).
-  static void OnAdFreeOverlay(std::function<void(bool visible)> overlay);
+  // What the voucher poll needs from the player model: whether the player holds an ad-free
+  // voucher (default: never).
   static void OnHasAdFree(std::function<bool()> hasAdFree);
   static void ResetForTests();
 
@@ -67,6 +65,5 @@ class RoleController : public BaseController {
   static async::Task<void> PollAdFree(std::function<void()> action);
   static void ShowAdFreeOverlay(bool visible);
 
-  static inline std::function<void(bool)> adFreeOverlay;
   static inline std::function<bool()> hasAdFreeVoucher;
 };

@@ -16,15 +16,6 @@ ChangeHeroNameView* ChangeHeroNameView::ShowView(const Hero& hero) {
   return UIManager::PushView<ChangeHeroNameView>(PkgName::Main, ComName::ChangeHeroName);
 }
 
-size_t ChangeHeroNameView::Utf16Length(std::string_view text) {
-  size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += c >= 0xF0 ? 2 : 1;        // four-byte sequences are surrogate pairs
-  }
-  return units;
-}
-
 void ChangeHeroNameView::OnCreate() {
   UIComponent::OnCreate();
   if (closeBtn != nullptr) closeBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView(PkgName::Main, true); });
@@ -39,7 +30,7 @@ void ChangeHeroNameView::OnActivate() {
 
 async::Task<void> ChangeHeroNameView::Rename() {
   const std::string text = nameInput != nullptr ? nameInput->text() : std::string();
-  const size_t length = Utf16Length(text);
+  const size_t length = StringExtension::Utf16Length(text);
   if (length < 1 || length > kMaxNameUnits) {
     PopTip(StringExtension::Red("名字长度在1~3个字符"));
     co_return;

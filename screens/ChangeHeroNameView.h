@@ -20,8 +20,6 @@ class ChangeHeroNameView : public UIComponent {
 
   // Stores the turret and pushes the dialog.
   static ChangeHeroNameView* ShowView(const Hero& hero);
-  // The length of a UTF-8 text in UTF-16 code units.
-  static size_t Utf16Length(std::string_view text);
 
   void OnCreate() override;
   void OnActivate() override;

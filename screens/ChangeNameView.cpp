@@ -13,13 +13,6 @@ TORVESSA_FIELDS(ChangeNameView, closeBtn, okBtn, nameInput, viewCtr, roleModel)
 
 ChangeNameView* ChangeNameView::ShowView() { return UIManager::PushView<ChangeNameView>("Main", "ChangeName"); }
 
-size_t ChangeNameView::Length(std::string_view text) {
-  size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 void ChangeNameView::OnCreate() {
   UIComponent::OnCreate();
   if (closeBtn != nullptr) closeBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
@@ -35,7 +28,7 @@ void ChangeNameView::OnActivate() {
 
 void ChangeNameView::OnOk() {
   const std::string name = nameInput != nullptr ? nameInput->text() : std::string();
-  const size_t length = Length(name);
+  const size_t length = StringExtension::Utf16Length(name);
   if (length < kMinLength || length > kMaxLength) {
     PopTip(StringExtension::Red("名字长度在2~8个字符"));
     return;

@@ -19,12 +19,11 @@ class ChangeNameView : public UIComponent {
  public:
   TORVESSA_REFLECT(ChangeNameView, UIComponent)
 
+  // Name lengths in UTF-16 code units.
   static constexpr size_t kMinLength = 2;
   static constexpr size_t kMaxLength = 8;
 
   static ChangeNameView* ShowView();
-  // Characters (code points) of a UTF-8 text.
-  static size_t Length(std::string_view text);
 
   void OnCreate() override;
   void OnActivate() override;

@@ -43,7 +43,7 @@ void EmailSendView::OnActivate() {
   UIComponent::OnActivate();
   if (gemBox != nullptr) gemBox->SetTitle("选择宝石");
   touchGemBox = false;
-  touchLevelBox = false;
+  ClearLevel();
   EventCenter::AddListener(GameEvent::emailDataChange, EventCenter::Method(this, &EmailSendView::FreshNum));
   FreshNum();
   FreshLevelBox();
@@ -59,12 +59,15 @@ void EmailSendView::FreshNum(const Json&) {
     sendNumText->SetText(EmailView::CountText(emailModel->main().sendNum, SysGlobalController::main().emailSendNum));
 }
 
-// A new choice of kind forgets the level chosen before: the level must be chosen again among
-// the gems of the new kind.
+void EmailSendView::ClearLevel() {
+  touchLevelBox = false;
+  if (levelBox != nullptr) levelBox->SetSelectedIndex(-1);
+}
+
+// The level choice outlives a new choice of kind: the box keeps its place among the new kind's
+// gems. Only showing the screen and a successful send clear it.
 void EmailSendView::FreshLevelBox() {
   if (levelBox == nullptr) return;
-  touchLevelBox = false;
-  levelBox->SetSelectedIndex(-1);
   if (!touchGemBox || gemBox == nullptr || roleModel == nullptr) {
     levelBox->SetTitle(StringExtension::Gray("选择等级"));
     levelBox->SetTouchable(false);
@@ -100,7 +103,8 @@ async::Task<void> EmailSendView::Send() {
     PopTip("不能给自己发邮件");
     co_return;
   }
-  if (!touchGemBox || !touchLevelBox) {
+  // A kind without gems leaves the kept level choice nothing to send.
+  if (!touchGemBox || !touchLevelBox || levelBox->value().empty()) {
     PopTip("请选择宝石");
     co_return;
   }
@@ -109,6 +113,6 @@ async::Task<void> EmailSendView::Send() {
   const Result result = co_await EmailController::SendEmail(playerId, items);
   if (alive.expired() || !result.IsOk()) co_return;
   PopTip("发送成功");
-  touchLevelBox = false;
+  ClearLevel();
   FreshLevelBox();
 }

@@ -40,6 +40,7 @@ class EmailSendView : public UIComponent {
 
  private:
   void FreshNum(const Json& = {});
+  void ClearLevel();
   void FreshLevelBox();
   async::Task<void> Send();
 };

@@ -44,6 +44,8 @@ void EmailView::OnActivate() {
   EventCenter::AddListener(GameEvent::emailDeleteChange, EventCenter::Method(this, &EmailView::OnDelete));
   EventCenter::AddListener(GameEvent::emailAddChange, EventCenter::Method(this, &EmailView::Reload));
   EventCenter::AddListener(GameEvent::emailListChange, EventCenter::Method(this, &EmailView::Reload));
+  // A collected mail's row turns to its delete button at once.
+  EventCenter::AddListener(GameEvent::emailGetChange, EventCenter::Method(this, &EmailView::Reload));
   Reload();
   FreshNum();
 }
@@ -53,6 +55,7 @@ void EmailView::OnDeactivate() {
   EventCenter::RemoveListener(GameEvent::emailDeleteChange, EventCenter::Method(this, &EmailView::OnDelete));
   EventCenter::RemoveListener(GameEvent::emailAddChange, EventCenter::Method(this, &EmailView::Reload));
   EventCenter::RemoveListener(GameEvent::emailListChange, EventCenter::Method(this, &EmailView::Reload));
+  EventCenter::RemoveListener(GameEvent::emailGetChange, EventCenter::Method(this, &EmailView::Reload));
 }
 
 void EmailView::Reload(const Json&) {

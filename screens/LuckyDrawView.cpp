@@ -14,6 +14,8 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "screens/LuckRankView.h"
+#include "screens/UnLuckRankView.h"
 #include "view/ComName.h"
 #include "view/TipConfirmView.h"
 
@@ -47,12 +49,6 @@ bool CoolingDown(const std::optional<LuckyDraw>& draw) {
   return draw && TimeExtenstion::GetNowTime(true) < draw->endtime;
 }
 
-// The luck rank screens are not in the tree yet; these are the two calls into them.
-void OpenLuckRank() { engine::Log::Warning("LuckyDrawView: the luck rank screen (LuckRankView) is not available"); }
-void OpenUnLuckRank() {
-  engine::Log::Warning("LuckyDrawView: the unluck rank screen (UnLuckRankView) is not available");
-}
-
 }  // namespace
 
 LuckyDrawView* LuckyDrawView::ShowView() { return UIManager::PushView<LuckyDrawView>(PkgName::Main, ComName::LuckyDraw); }
@@ -81,8 +77,8 @@ void LuckyDrawView::OnCreate() {
   for (auto [button, kind] : paid)
     if (button != nullptr)
       button->onClick.Add([this, kind = kind](ui::InputEvent&) { async::Spawn(Draw(kind), "LuckyDrawView.Draw"); });
-  if (luckRankBtn != nullptr) luckRankBtn->onClick.Add([](ui::InputEvent&) { OpenLuckRank(); });
-  if (unluckRankBtn != nullptr) unluckRankBtn->onClick.Add([](ui::InputEvent&) { OpenUnLuckRank(); });
+  if (luckRankBtn != nullptr) luckRankBtn->onClick.Add([](ui::InputEvent&) { LuckRankView::ShowView(); });
+  if (unluckRankBtn != nullptr) unluckRankBtn->onClick.Add([](ui::InputEvent&) { UnLuckRankView::ShowView(); });
 }
 
 void LuckyDrawView::OnActivate() {

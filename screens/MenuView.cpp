@@ -6,11 +6,16 @@
 #include "data/RoleModel.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
+#include "battle/FightView.h"
+#include "screens/AchiView.h"
+#include "screens/ActivityView.h"
+#include "screens/EmailView.h"
 #include "screens/GemView.h"
 #include "screens/HeroView.h"
 #include "screens/LuckyDrawView.h"
 #include "screens/MainView.h"
-#include "screens/ScreenLinks.h"
+#include "screens/NoticeListView.h"
+#include "screens/RankView.h"
 #include "view/RedPointView.h"
 #include "view/SettingView.h"
 
@@ -30,13 +35,13 @@ struct Entry {
 const Entry kEntries[] = {
     {&MenuView::cardBtn, [] { LuckyDrawView::ShowView(); }, true},
     {&MenuView::heroBtn, [] { HeroView::ShowView(); }, true},
-    {&MenuView::fightBtn, [] { ScreenLinks::Call(ScreenLinks::fight, "FightView"); }, true},
+    {&MenuView::fightBtn, [] { FightView::ShowView(); }, true},
     {&MenuView::diaBtn, [] { GemView::ShowView(); }, true},
-    {&MenuView::actiBtn, [] { ScreenLinks::Call(ScreenLinks::activity, "ActivityView"); }, true},
-    {&MenuView::noticeBtn, [] { ScreenLinks::Call(ScreenLinks::noticeList, "NoticeListView"); }, false},
-    {&MenuView::achiBtn, [] { ScreenLinks::Call(ScreenLinks::achi, "AchiView"); }, false},
-    {&MenuView::emailBtn, [] { ScreenLinks::Call(ScreenLinks::email, "EmailView"); }, false},
-    {&MenuView::rankBtn, [] { ScreenLinks::Call(ScreenLinks::rank, "RankView"); }, false},
+    {&MenuView::actiBtn, [] { ActivityView::ShowView(); }, true},
+    {&MenuView::noticeBtn, [] { NoticeListView::ShowView(); }, false},
+    {&MenuView::achiBtn, [] { AchiView::ShowView(); }, false},
+    {&MenuView::emailBtn, [] { EmailView::ShowView(); }, false},
+    {&MenuView::rankBtn, [] { RankView::ShowView(); }, false},
 };
 
 // The badge keys of the menu's buttons, in registration order.
@@ -75,7 +80,7 @@ void MenuView::OnActivate() {
   UIComponent::OnActivate();
   if (roleModel == nullptr || !roleModel->IsShowFightPage()) return;
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(kFightPage);
-  ScreenLinks::Call(ScreenLinks::fight, "FightView");
+  FightView::ShowView();
 }
 
 // The badges hang on the main screen's gold counter, so that they live as long as the main

@@ -3,8 +3,11 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libssl-dev zlib1g-dev libcurl4-openssl-dev libsqlite3-dev
+  nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libcurl4-openssl-dev libsqlite3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang-16 libclang-rt-16-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wqy-microhei
+  xvfb xauth libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

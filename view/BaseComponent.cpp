@@ -43,19 +43,19 @@ void BaseComponent::AddAdapater(engine::SceneObject* sceneObject, bool runNow) {
       .SetOnDeactivate(Bound(self, &BaseComponent::OnDeactivate))
       .SetOnTeardown(Bound(self, &BaseComponent::OnTeardown));
 
-  if (hooks_ & kFrame) sceneObject->AddBehaviour<UpdateMonoAdapter>()->SetOnFrame(Bound(self, &BaseComponent::OnFrame));
+  if (hooks_ & kFrame) AddComponent<UpdateMonoAdapter>()->SetOnFrame(Bound(self, &BaseComponent::OnFrame));
   if (hooks_ & kLateFrame)
-    sceneObject->AddBehaviour<LateUpdateMonoAdapter>()->SetOnLateFrame(Bound(self, &BaseComponent::OnLateFrame));
+    AddComponent<LateUpdateMonoAdapter>()->SetOnLateFrame(Bound(self, &BaseComponent::OnLateFrame));
   if (hooks_ & kPhysicsStep)
-    sceneObject->AddBehaviour<FixedUpdateMonoAdapter>()->SetOnPhysicsStep(Bound(self, &BaseComponent::OnPhysicsStep));
+    AddComponent<FixedUpdateMonoAdapter>()->SetOnPhysicsStep(Bound(self, &BaseComponent::OnPhysicsStep));
   if (hooks_ & (kOverlapBegin | kOverlapStay | kOverlapEnd)) {
-    auto* trigger = sceneObject->AddBehaviour<TriggerMonoAdapter>();
+    auto* trigger = AddComponent<TriggerMonoAdapter>();
     if (hooks_ & kOverlapBegin) trigger->SetOnOverlapBegin(Bound(self, &BaseComponent::OnOverlapBegin));
     if (hooks_ & kOverlapStay) trigger->SetOnOverlapStay(Bound(self, &BaseComponent::OnOverlapStay));
     if (hooks_ & kOverlapEnd) trigger->SetOnOverlapEnd(Bound(self, &BaseComponent::OnOverlapEnd));
   }
   if (hooks_ & (kContactBegin | kContactStay | kContactEnd)) {
-    auto* collision = sceneObject->AddBehaviour<CollisionMonoAdapter>();
+    auto* collision = AddComponent<CollisionMonoAdapter>();
     if (hooks_ & kContactBegin) collision->SetOnContactBegin(Bound(self, &BaseComponent::OnContactBegin));
     if (hooks_ & kContactStay) collision->SetOnContactStay(Bound(self, &BaseComponent::OnContactStay));
     if (hooks_ & kContactEnd) collision->SetOnContactEnd(Bound(self, &BaseComponent::OnContactEnd));
@@ -143,7 +143,15 @@ void BaseComponent::AddChildClass(BaseComponent* component) {
     engine::Log::Error("BaseComponent.AddChildClass: the child was not made by BaseComponent::New");
     return;
   }
-  for (auto& known : childClasses)
-    if (known.lock().get() == component) return;
+  // Listed already when its remembered entry is this very object (the same control block; an
+  // entry of a freed child whose address came back is not).
+  auto sameObject = [&weak](const std::weak_ptr<BaseComponent>& known) {
+    return !known.owner_before(weak) && !weak.owner_before(known);
+  };
+  auto [place, fresh] = childPlaces.try_emplace(component, childClasses.size());
+  if (!fresh) {
+    if (place->second < childClasses.size() && sameObject(childClasses[place->second])) return;
+    place->second = childClasses.size();
+  }
   childClasses.push_back(std::move(weak));
 }

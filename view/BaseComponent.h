@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,19 @@ class BaseComponent : public reflect::Reflected, public std::enable_shared_from_
   // Registers a child component (once); Dispose reaches it for as long as it lives.
   void AddChildClass(BaseComponent* component);
 
+  // Adds an engine component of type T to the bound scene object; nullptr before AddAdapater.
+  template <class T>
+  T* AddComponent() {
+    engine::SceneObject* object = adapter ? adapter->sceneObject() : nullptr;
+    return object ? object->AddBehaviour<T>() : nullptr;
+  }
+  // The bound scene object's first component of type T, or nullptr.
+  template <class T>
+  T* GetComponent() const {
+    engine::SceneObject* object = adapter ? adapter->sceneObject() : nullptr;
+    return object ? object->GetBehaviour<T>() : nullptr;
+  }
+
   // The lifecycle adapter on the bound scene object; empty until AddAdapater.
   BaseMonoAdapter* adapter = nullptr;
   // Handles only: clocks belong to the timer manager, tweens to the tween library and
@@ -115,6 +129,9 @@ class BaseComponent : public reflect::Reflected, public std::enable_shared_from_
  private:
   TimerRef Track(TimerRef clock);
   tween::Tween Track(tween::Tween tween, bool onHideRemove);
+
+  // Where each child was last listed in childClasses, so that listing one is O(1).
+  std::unordered_map<const BaseComponent*, size_t> childPlaces;
 
   uint32_t hooks_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "view/ETComponent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/GameModel.h"
 #include "core/PoolerManager.h"
@@ -84,17 +85,24 @@ void ETComponent::DestroyOwned() {
 async::Task<void> ETComponent::LoadAssetsAsync(std::vector<std::string> names, bool autoRelease) {
   // The entity lives until the last load has been handed over.
   const std::shared_ptr<BaseComponent> keep = weak_from_this().lock();
+  std::vector<SceneObject::Ptr> loaded;
   for (const std::string& name : names) {
-    SceneObject* loaded = co_await PoolerManager::GetAsync(name);
-    if (!engine::IsAlive(loaded)) {
+    SceneObject* object = co_await PoolerManager::GetAsync(name);
+    if (!engine::IsAlive(object)) {
       engine::Log::Warning("ETComponent.LoadAssetsAsync: nothing loaded for \"" + name + "\"");
       continue;
     }
     if (autoRelease)
-      PoolerManager::Set(name, loaded);
+      PoolerManager::Set(name, object);
     else
-      loadedAsset.push_back(loaded->shared());
+      loaded.push_back(object->shared());
   }
+  // The new list replaces the old one; what the old one owned and the new one does not hold
+  // is destroyed rather than left in the scene without an owner.
+  auto replaced = std::exchange(loadedAsset, std::move(loaded));
+  for (const SceneObject::Ptr& object : replaced)
+    if (object->alive() && std::find(loadedAsset.begin(), loadedAsset.end(), object) == loadedAsset.end())
+      object->Destroy();
 }
 
 void ETComponent::AddClickEvents(SceneObject* object) {

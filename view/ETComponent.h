@@ -35,7 +35,8 @@ class ETComponent : public BaseComponent {
   // Deactivates the scene object when it is active, then disposes.
   virtual ETComponent& Hide();
   virtual void Reset() {}
-  // Takes each named object from its pool in order; completes when all are loaded. Names
+  // Takes each named object from its pool in order; completes when all are loaded, and then
+  // the loaded objects replace loadedAsset (the objects it held before are destroyed). Names
   // that give nothing are logged and skipped.
   virtual async::Task<void> LoadAssetsAsync(std::vector<std::string> names, bool autoRelease);
 

@@ -4,6 +4,7 @@
 #include "view/ExitView.h"
 #include "view/SettingView.h"
 #include "view/SingleConfirmView.h"
+#include "view/SortingOrder.h"
 #include "view/TipConfirmView.h"
 #include "view/VipDescView.h"
 
@@ -12,6 +13,8 @@ namespace popupdetail {
 void Show(UIComponent& popup, ui::Object* target, ui::PopupDirection direction) {
   ui::Root& root = ui::Root::inst();
   if (popup.view->onStage()) root.HidePopup(popup.view);
+  // A popup without a layer of its own shows above the screens, or a finger could not reach it.
+  if (popup.view->sortingOrder() == 0) popup.view->SetSortingOrder(SortingOrder::Popup);
   root.ShowPopup(popup.view->self(), target, direction);
 }
 

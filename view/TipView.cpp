@@ -1,6 +1,7 @@
 #include "view/TipView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ReflectFields.h"
 #include "platform/engine/log.h"
@@ -19,7 +20,33 @@ void TipView::ShowView(const std::string& message) {
     return;
   }
   tips.push_back(tip);
-  if (tip->title != nullptr) tip->title->SetText(message);
+  tip->SetMessage(message);
+}
+
+void TipView::SetMessage(const std::string& message) {
+  if (title != nullptr) title->SetText(message);
+}
+
+void TipView::Clear() {
+  // Finish takes each label out of the list.
+  for (auto showing = tips; TipView* tip : showing) {
+    if (tip->show != nullptr && tip->show->playing()) tip->show->Stop();
+    tip->Finish();
+  }
+}
+
+void TipView::ChangePositions() {
+  const int n = static_cast<int>(tips.size());
+  for (int i = 0; i < n; ++i) tips[static_cast<size_t>(i)]->ChangePosition(n - i);
+}
+
+void TipView::ChangePosition(int off) {
+  ui::Root& root = ui::Root::inst();
+  const float width = view->width();
+  const float x = alignment == ui::Align::Left     ? 0.0f
+                  : alignment == ui::Align::Right ? root.width() - width
+                                                  : std::trunc((root.width() - width) / 2);
+  view->SetXY(x, root.height() * 2 / 3 - view->height() * static_cast<float>(off), true);
 }
 
 void TipView::OnCreate() {

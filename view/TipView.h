@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/widgets.h"
 #include "view/UIComponent.h"
 
 namespace ui {
@@ -18,8 +19,21 @@ class TipView : public UIComponent {
   // The tip labels showing now, oldest first.
   static inline std::vector<TipView*> tips;
 
+  // Where ChangePosition puts a label across the root: left edge, centred or right edge.
+  static inline ui::Align alignment = ui::Align::Center;
+
   // Shows a tip (markup allowed); nothing for an empty message.
   static void ShowView(const std::string& message);
+  // Ends every tip at once: each label goes back to its pool.
+  static void Clear();
+  // Stacks the showing tips, newest lowest: tip i of n goes off = n - i labels above two
+  // thirds of the root's height.
+  static void ChangePositions();
+
+  void SetMessage(const std::string& message);
+  // Puts the label `off` label heights above two thirds of the root's height, placed across
+  // the root by `alignment`.
+  void ChangePosition(int off);
 
   void OnCreate() override;
   void OnActivate() override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/App.h"
@@ -32,12 +33,19 @@ struct State {
   std::vector<std::string> _usingPkg;
   std::vector<std::string> _residentResource;
   std::map<std::string, std::deque<ObjectPtr>, std::less<>> _cachePool;  // oldest freed first
-  std::map<std::string, std::vector<ObjectPtr>, std::less<>> _usingPool;
+  std::map<std::string, std::vector<ObjectPtr>, std::less<>> _usingPool;  // in no particular order
+  // Every pooled component: in use (with its place in _usingPool) or free.
+  struct Slot {
+    bool inUse = false;
+    size_t index = 0;
+  };
+  std::unordered_map<const ui::Object*, Slot> pooled;
   std::map<std::string, std::vector<UIComponent*>, std::less<>> _viewPop;  // bottom first
   std::function<void(const std::string&)> tipCallback;
   std::function<void(engine::Vector2)> touchCallback;
   std::weak_ptr<engine::SceneObject> root;  // "UIManager", the home of detached views
   int touchListener = 0;
+  int clickListener = 0;
   bool inited = false;
 };
 
@@ -107,7 +115,7 @@ void UIManager::Init() {
     if (auto text = version->GetChild("versionText")) text->SetText("ver:" + App::bundleVersion());
   }
 
-  ui::Button::clickHook().Add([](ui::Button&) { AudioManager::PlayClick(); });
+  s.clickListener = ui::Button::clickHook().Add([](ui::Button&) { AudioManager::PlayClick(); });
 }
 
 void UIManager::OnPopTip(std::function<void(const std::string&)> callback) { S().tipCallback = std::move(callback); }
@@ -342,6 +350,7 @@ void UIManager::Dispose() {
   State& s = S();
   ui::Root& root = ui::Root::inst();
   root.onTouchBegin.Remove(s.touchListener);
+  ui::Button::clickHook().Remove(s.clickListener);
   CloseAllView();
   root.RemoveChildren();
   for (auto& [name, pool] : s._cachePool)
@@ -375,6 +384,7 @@ ui::Object* UIManager::TakePooled(ui::Component* parent, const std::string& pack
       engine::Log::Error("UIManager: the pooled " + componentName + " is not of the type asked for");
       object->SetVisible(false);
       free.push_back(object);
+      s.pooled[object.get()] = {};
       return nullptr;
     }
   } else {
@@ -386,6 +396,7 @@ ui::Object* UIManager::TakePooled(ui::Component* parent, const std::string& pack
     free.pop_front();
   }
   object->SetVisible(true);
+  s.pooled[object.get()] = {.inUse = true, .index = used.size()};
   used.push_back(object);
   if (parent != nullptr) parent->AddChild(object);
   return object.get();
@@ -414,18 +425,25 @@ void UIManager::PutGComponet(ui::Object* component) {
   if (component == nullptr) return;
   State& s = S();
   const std::string& name = component->name();
+  auto slot = s.pooled.find(component);
   auto used = s._usingPool.find(name);
-  auto match = [component](const ObjectPtr& p) { return p.get() == component; };
-  if (used == s._usingPool.end() || std::none_of(used->second.begin(), used->second.end(), match)) {
-    auto free = s._cachePool.find(name);
-    bool given = free != s._cachePool.end() && std::any_of(free->second.begin(), free->second.end(), match);
-    if (!given) engine::Log::Error("UIManager.PutGComponet: " + name + " was not taken from a pool");
-    return;
+  if (slot == s.pooled.end() || used == s._usingPool.end() || !slot->second.inUse) {
+    if (slot == s.pooled.end()) engine::Log::Error("UIManager.PutGComponet: " + name + " was not taken from a pool");
+    return;  // already given back
   }
+  // Out of the in-use list first (the last one takes its place), so that a give-back from
+  // the deactivation below finds it free.
   ObjectPtr keep = component->self();
+  std::vector<ObjectPtr>& list = used->second;
+  const size_t at = slot->second.index;
+  slot->second = {};
+  if (at + 1 != list.size()) {
+    list[at] = std::move(list.back());
+    s.pooled[list[at].get()].index = at;
+  }
+  list.pop_back();
   component->SetVisible(false);
   s._cachePool[name].push_back(keep);
-  std::erase_if(used->second, match);
   component->RemoveFromParent();
 }
 
@@ -546,6 +564,7 @@ engine::Vector2 UIManager::RightToRight(const ui::Object* source, ui::Object* ta
 void UIManager::ResetForTests() {
   S() = State{};
   TipView::tips.clear();
+  TipView::alignment = ui::Align::Center;
   UpdateAppView::openUrl.clear();
   UpdateAppView::newVerison.clear();
   LoadResourceAdapter::_loadFunc = nullptr;

@@ -71,9 +71,12 @@ std::vector<Entry>& Entries() {
   return *v;
 }
 
+int64_t g_lastPass = -1;  // frame of the latest resumption pass
+
 bool Due(const Entry& e) {
   switch (e.kind) {
-    case Scheduler::Kind::Frame: return engine::Time::frameCount() > e.frame;
+    case Scheduler::Kind::Frame:
+    case Scheduler::Kind::LaterThisFrame: return engine::Time::frameCount() > e.frame;
     case Scheduler::Kind::Scaled: return engine::Time::time() >= e.due;
     case Scheduler::Kind::Unscaled: return engine::Time::unscaledTime() >= e.due;
     case Scheduler::Kind::Condition: return engine::Time::frameCount() > e.frame && e.condition();
@@ -86,7 +89,9 @@ bool Due(const Entry& e) {
 void Scheduler::Add(std::coroutine_handle<> h, detail::PromiseBase& p, Kind kind, double due,
                     std::function<bool()> condition) {
   p.scheduled = true;
-  Entries().push_back({h, &p, kind, due, engine::Time::frameCount(), std::move(condition)});
+  int64_t frame = engine::Time::frameCount();
+  if (kind == Kind::LaterThisFrame && engine::Engine::inStep() && g_lastPass < frame) --frame;
+  Entries().push_back({h, &p, kind, due, frame, std::move(condition)});
 }
 
 void Scheduler::Remove(detail::PromiseBase& p) {
@@ -97,6 +102,7 @@ void Scheduler::Remove(detail::PromiseBase& p) {
 }
 
 void Scheduler::ResumeDue() {
+  g_lastPass = engine::Time::frameCount();
   auto& v = Entries();
   const size_t n = v.size();
   std::vector<std::coroutine_handle<>> ready;
@@ -119,6 +125,7 @@ void Scheduler::DestroyAll() {
   using detail::g_head;
   while (g_head) g_head->handle.destroy();
   Entries().clear();
+  g_lastPass = -1;
 }
 
 size_t Scheduler::liveFrames() { return detail::g_live; }
@@ -145,8 +152,8 @@ void WaitAwaiter::Suspend(std::coroutine_handle<> h, detail::PromiseBase& p) {
     case Scheduler::Kind::Unscaled: due = engine::Time::unscaledTime() + seconds; break;
     default: break;
   }
-  Scheduler::Add(h, p, seconds <= 0 && kind != Scheduler::Kind::Condition ? Scheduler::Kind::Frame : kind, due,
-                 condition);
+  const bool timed = kind == Scheduler::Kind::Scaled || kind == Scheduler::Kind::Unscaled;
+  Scheduler::Add(h, p, timed && seconds <= 0 ? Scheduler::Kind::Frame : kind, due, condition);
 }
 
 }  // namespace async

@@ -18,7 +18,9 @@ class Scheduler {
   static size_t liveFrames();
   static size_t waiting();
 
-  enum class Kind { Frame, Scaled, Unscaled, Condition };
+  // LaterThisFrame is due in the current frame's resumption pass when that pass is still to
+  // come, else it counts as Frame.
+  enum class Kind { Frame, LaterThisFrame, Scaled, Unscaled, Condition };
   static void Add(std::coroutine_handle<> h, detail::PromiseBase& p, Kind kind, double due,
                   std::function<bool()> condition = {});
   static void Remove(detail::PromiseBase& p);
@@ -41,6 +43,9 @@ struct WaitAwaiter {
 
 // Resumes in the next frame.
 inline WaitAwaiter NextFrame() { return {Scheduler::Kind::Frame, 0, {}}; }
+// Resumes later in this frame, where the frame loop resumes due waits, when that is still to
+// come (a wait begun in a first-frame or per-frame callback); otherwise in the next frame.
+inline WaitAwaiter LaterThisFrame() { return {Scheduler::Kind::LaterThisFrame, 0, {}}; }
 // Resumes after `seconds` of game time (scaled), or of real time when unscaled is true.
 inline WaitAwaiter Delay(double seconds, bool unscaled = false) {
   return {unscaled ? Scheduler::Kind::Unscaled : Scheduler::Kind::Scaled, seconds, {}};

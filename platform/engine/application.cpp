@@ -1,6 +1,10 @@
 #include "platform/engine/application.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -47,8 +51,20 @@ void Application::SetClipboard(std::string text) { S().clipboard = std::move(tex
 
 const std::string& Application::deviceUniqueIdentifier() {
   static const std::string id = [] {
+    // The file's first word.
     std::string text;
-    std::ifstream("/etc/machine-id") >> text;
+    const int fd = ::open("/etc/machine-id", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+      }
+      ::close(fd);
+      const std::string_view all(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+      constexpr std::string_view kSpace = " \t\n\v\f\r";
+      const size_t from = all.find_first_not_of(kSpace);
+      if (from != std::string_view::npos) text = all.substr(from, all.find_first_of(kSpace, from) - from);
+    }
     return text.empty() ? std::string("unknown-device") : text;
   }();
   return id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/async/scheduler.h"
@@ -19,12 +20,17 @@ struct HookList {
 };
 
 struct State {
-  std::vector<std::shared_ptr<SceneObject>> roots;
+  SceneObject::SiblingList roots;
   HookList lists[3];  // frame, late frame, physics
+  // Behaviours waiting for their first frame, in order; one taken back leaves a hole (nullptr)
+  // where pendingPlace says it stood, so taking back is O(1).
   std::vector<Behaviour*> pendingStart;
+  std::unordered_map<const Behaviour*, size_t> pendingPlace;
+  size_t pendingHoles = 0;
   std::vector<std::shared_ptr<SceneObject>> buriedObjects;
   std::vector<std::unique_ptr<Behaviour>> buriedBehaviours;
   std::vector<std::pair<int, std::function<void()>>> services;
+  std::vector<std::pair<int, std::function<void()>>> serviceWalk;  // the frame's copy, kept for its room
   std::vector<std::function<void()>> resetHooks;
   int nextServiceId = 0;
   int dispatchDepth = 0;
@@ -107,7 +113,10 @@ void Dispatch(int which, const char* where, Call call) {
 void RunStarts() {
   auto pending = std::move(S().pendingStart);
   S().pendingStart.clear();
+  S().pendingPlace.clear();
+  S().pendingHoles = 0;
   for (Behaviour* b : pending) {
+    if (b == nullptr) continue;  // taken back
     BehaviourAccess::StartQueued(*b) = false;
     if (b->destroyed() || !b->isActiveAndEnabled() || BehaviourAccess::Started(*b)) continue;
     BehaviourAccess::SetStarted(*b);
@@ -125,8 +134,12 @@ void RunPosted() {
 }
 
 void RunServices() {
-  auto services = S().services;  // services may add or remove services
-  for (auto& [id, fn] : services) Guarded("service", fn);
+  // A copy, since services may add or remove services; frames are never nested, so one kept
+  // vector serves every frame without allocating.
+  auto& walk = S().serviceWalk;
+  walk = S().services;
+  for (auto& [id, fn] : walk) Guarded("service", fn);
+  walk.clear();
 }
 
 }  // namespace
@@ -193,7 +206,7 @@ void Engine::Reset() {
   async::Scheduler::DestroyAll();
   // Destroy top-level objects newest first, repeating while callbacks create more.
   for (int guard = 0; guard < 8 && !s.roots.empty(); ++guard) {
-    auto roots = s.roots;
+    auto roots = s.roots.items();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) (*it)->Destroy();
   }
   s.roots.clear();
@@ -205,6 +218,8 @@ void Engine::Reset() {
     l.holes = 0;
   }
   s.pendingStart.clear();
+  s.pendingPlace.clear();
+  s.pendingHoles = 0;
   s.services.clear();
   {
     std::lock_guard lock(g_postMutex);
@@ -219,7 +234,7 @@ void Engine::Reset() {
 }
 
 void Engine::LoadScene() {
-  auto roots = S().roots;
+  auto roots = S().roots.items();
   for (auto& r : roots)
     if (!r->persistent()) r->Destroy();
 }
@@ -257,8 +272,17 @@ void Engine::Register(Behaviour& b) {
 
 void Engine::Unregister(Behaviour& b) {
   if (BehaviourAccess::StartQueued(b)) {
-    auto& p = S().pendingStart;
-    p.erase(std::remove(p.begin(), p.end(), &b), p.end());
+    State& s = S();
+    if (auto at = s.pendingPlace.find(&b); at != s.pendingPlace.end()) {
+      s.pendingStart[at->second] = nullptr;
+      s.pendingPlace.erase(at);
+      // Many taken back before a frame (no frame runs the list): close the holes.
+      if (++s.pendingHoles > s.pendingPlace.size()) {
+        std::erase(s.pendingStart, nullptr);
+        for (size_t i = 0; i < s.pendingStart.size(); ++i) s.pendingPlace[s.pendingStart[i]] = i;
+        s.pendingHoles = 0;
+      }
+    }
     BehaviourAccess::StartQueued(b) = false;
   }
   for (int i = 0; i < 3; ++i) {
@@ -275,6 +299,7 @@ void Engine::QueueStart(Behaviour& b) {
   bool& queued = BehaviourAccess::StartQueued(b);
   if (queued) return;
   queued = true;
+  S().pendingPlace[&b] = S().pendingStart.size();
   S().pendingStart.push_back(&b);
 }
 
@@ -284,6 +309,6 @@ void Engine::Bury(std::shared_ptr<SceneObject> object) {
 
 void Engine::Bury(std::unique_ptr<Behaviour> behaviour) { S().buriedBehaviours.push_back(std::move(behaviour)); }
 
-std::vector<std::shared_ptr<SceneObject>>& Engine::roots() { return S().roots; }
+SceneObject::SiblingList& Engine::roots() { return S().roots; }
 
 }  // namespace engine

@@ -80,7 +80,7 @@ class Engine {
   static void QueueStart(Behaviour& b);
   static void Bury(std::shared_ptr<SceneObject> object);
   static void Bury(std::unique_ptr<Behaviour> behaviour);
-  static std::vector<std::shared_ptr<SceneObject>>& roots();
+  static SceneObject::SiblingList& roots();
 };
 
 void LogCaught(const char* where);

@@ -1,13 +1,17 @@
 #include "platform/engine/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/async/scheduler.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
 
@@ -54,8 +58,12 @@ void BuildIndex() {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      fs::path rel = fs::relative(it->path(), root, ec);
-      if (ec) continue;
+      // The iterator's paths begin with the root: cut it off as text (no file system calls).
+      const std::string& full = it->path().native();
+      if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0) continue;
+      size_t from = root.size();
+      while (from < full.size() && full[from] == '/') ++from;
+      const fs::path rel = full.substr(from);
       fs::path noExt = rel;
       noExt.replace_extension();
       s.index[AsciiLower(noExt.generic_string())].push_back({it->path(), KindOf(rel.extension().string())});
@@ -63,11 +71,25 @@ void BuildIndex() {
   }
 }
 
+// The whole file ("" when it cannot be read), read straight into the text it becomes.
 std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string out;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) out.clear();
+      break;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
 }
 
 uint32_t Le32(const std::string& b, size_t at) {
@@ -102,9 +124,8 @@ float AudioLength(const std::string& b) {
 
 std::shared_ptr<SceneObject> BuildTemplate(const nlohmann::json& j, const std::string& fallbackName);
 
-ObjectPtr Decode(const File& f, const std::string& name) {
-  std::string bytes = ReadAll(f.path);
-  switch (f.kind) {
+ObjectPtr Decode(std::string bytes, Kind kind, const std::string& name, const std::string& where) {
+  switch (kind) {
     case Kind::Text:
     case Kind::Other: return std::make_shared<TextAsset>(name, std::move(bytes));
     case Kind::Audio: return std::make_shared<AudioClip>(name, AudioLength(bytes));
@@ -117,9 +138,9 @@ ObjectPtr Decode(const File& f, const std::string& name) {
       return std::make_shared<Texture>(name, w, h, std::move(bytes));
     }
     case Kind::Template: {
-      auto j = nlohmann::json::parse(bytes, nullptr, false);
+      auto j = ParseJson<nlohmann::json>(bytes);
       if (j.is_discarded() || !j.is_object()) {
-        Log::Error("资源解析失败: " + f.path.string());
+        Log::Error("资源解析失败: " + where);
         return nullptr;
       }
       return BuildTemplate(j, name);
@@ -153,7 +174,7 @@ struct TemplateBuilder {
         if (!cj.is_object()) continue;
         auto child = Make(cj, "child");
         child->parent_ = obj.get();
-        obj->children_.push_back(child);
+        obj->children_.PushBack(child);
       }
     }
     return obj;
@@ -192,7 +213,7 @@ ObjectPtr Resources::LoadOfKind(std::string_view path, const std::type_info* kin
     auto c = S().cache.find(cacheKey);
     if (c != S().cache.end()) return c->second;
     std::string name = f.path.stem().string();
-    ObjectPtr obj = Decode(f, name);
+    ObjectPtr obj = Decode(ReadAll(f.path), f.kind, name, f.path.string());
     if (obj) S().cache.emplace(cacheKey, obj);
     return obj;
   }
@@ -200,7 +221,8 @@ ObjectPtr Resources::LoadOfKind(std::string_view path, const std::type_info* kin
 }
 
 async::Task<ObjectPtr> Resources::LoadAsync(std::string path) {
-  co_await async::NextFrame();
+  // The rest of the calling callback and of its frame goes on first.
+  co_await async::LaterThisFrame();
   co_return Load(path);
 }
 
@@ -217,5 +239,12 @@ std::vector<std::string> Resources::List() {
 }
 
 void Resources::UnloadUnused() { S().cache.clear(); }
+
+ObjectPtr Resources::FromBytes(std::string bytes, std::string_view fileName, const std::type_info* kind) {
+  const fs::path file(fileName);
+  const Kind k = KindOf(file.extension().string());
+  if (!KindMatches(k, kind)) return nullptr;
+  return Decode(std::move(bytes), k, file.stem().string(), std::string(fileName));
+}
 
 }  // namespace engine

@@ -34,6 +34,11 @@ class Resources {
   // Forgets the cache (assets already handed out stay valid).
   static void UnloadUnused();
 
+  // An asset made from bytes, of the kind that the extension of fileName names, named after
+  // the file's stem; nullptr when that kind is not `kind` (any kind when null) or the bytes do
+  // not decode.
+  static ObjectPtr FromBytes(std::string bytes, std::string_view fileName, const std::type_info* kind = nullptr);
+
  private:
   static ObjectPtr LoadOfKind(std::string_view path, const std::type_info* kind);
 };

@@ -30,7 +30,7 @@ SceneObject* SceneObject::Create(std::string name, bool active) {
   auto obj = std::make_shared<SceneObject>(std::move(name));
   obj->activeSelf_ = active;
   obj->activeInHierarchy_ = active;
-  Engine::roots().push_back(obj);
+  obj->JoinSiblings();
   return obj.get();
 }
 
@@ -45,11 +45,11 @@ SceneObject* FindIn(const std::vector<SceneObject::Ptr>& list, std::string_view 
 }
 }  // namespace
 
-SceneObject* SceneObject::Find(std::string_view name) { return FindIn(Engine::roots(), name); }
+SceneObject* SceneObject::Find(std::string_view name) { return FindIn(Engine::roots().items(), name); }
 
 std::vector<SceneObject*> SceneObject::Roots() {
   std::vector<SceneObject*> out;
-  for (auto& r : Engine::roots()) out.push_back(r.get());
+  for (auto& r : Engine::roots().items()) out.push_back(r.get());
   return out;
 }
 
@@ -63,7 +63,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original) {
     if (b->destroyed_) continue;
     if (auto c = b->Clone()) copy->Attach(std::move(c), b->hooks_);
   }
-  for (auto& child : original.children_) {
+  for (auto& child : original.children()) {
     SceneObject* c = Instantiate(*child);
     c->SetParent(copy, false);
   }
@@ -72,11 +72,11 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original) {
 }
 
 SceneObject* SceneObject::GetChild(size_t index) const {
-  return index < children_.size() ? children_[index].get() : nullptr;
+  return index < children_.size() ? children_.items()[index].get() : nullptr;
 }
 
 SceneObject* SceneObject::FindChild(std::string_view name) const {
-  for (auto& c : children_)
+  for (auto& c : children())
     if (c->name() == name) return c.get();
   return nullptr;
 }
@@ -92,29 +92,43 @@ SceneObject* SceneObject::FindPath(std::string_view path) const {
   return const_cast<SceneObject*>(cur);
 }
 
-std::vector<SceneObject::Ptr>& SceneObject::Siblings() {
+SceneObject::SiblingList& SceneObject::Siblings() {
   return parent_ ? parent_->children_ : Engine::roots();
 }
 
 int SceneObject::GetSiblingIndex() const {
-  auto& list = const_cast<SceneObject*>(this)->Siblings();
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
-  return -1;
+  const size_t at = const_cast<SceneObject*>(this)->Siblings().IndexOf(*this);
+  return at == SiblingList::npos ? -1 : static_cast<int>(at);
+}
+
+void SceneObject::JoinSiblings() { Siblings().PushBack(shared()); }
+
+// The sibling list leaves a hole (closed when it is next read in order); a holder whose order
+// means nothing puts its last child in the leaver's place.
+void SceneObject::LeaveSiblings() {
+  auto& list = Siblings();
+  const size_t at = list.Find(*this);
+  if (at == SiblingList::npos) return;
+  if (parent_ != nullptr && parent_->unorderedChildren_) {
+    list.TakeSwap(at);
+  } else {
+    list.Take(at);
+  }
 }
 
 void SceneObject::SetAsFirstSibling() {
   if (!alive()) return;
-  auto& list = Siblings();
-  auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-  if (it != list.end()) std::rotate(list.begin(), it, it + 1);
+  const int at = GetSiblingIndex();
+  if (at < 0) return;
+  Siblings().Move(static_cast<size_t>(at), 0);
 }
 
 void SceneObject::SetAsLastSibling() {
   if (!alive()) return;
+  const int at = GetSiblingIndex();
+  if (at < 0) return;
   auto& list = Siblings();
-  auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-  if (it != list.end()) std::rotate(it, it + 1, list.end());
+  list.Move(static_cast<size_t>(at), list.size() - 1);
 }
 
 void SceneObject::DontDestroyOnLoad() {
@@ -139,10 +153,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   if (parent && !parent->alive()) return;
   Vector3 world = position();
   Ptr self = shared();
-  auto& from = Siblings();
-  from.erase(std::remove(from.begin(), from.end(), self), from.end());
+  LeaveSiblings();
   parent_ = parent;
-  Siblings().push_back(self);
+  JoinSiblings();
   if (parent) persistent_ = false;
   if (keepWorld) SetPosition(world);
   bool shouldBeActive = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
@@ -173,7 +186,7 @@ void SceneObject::Propagate(bool active) {
       DeactivateBehaviour(*b);
     }
   }
-  std::vector<Ptr> kids = children_;
+  std::vector<Ptr> kids = children();
   for (auto& c : kids) {
     if (!alive() || activeInHierarchy_ != active) return;
     if (c->parent_ != this) continue;
@@ -246,8 +259,7 @@ void SceneObject::Destroy() {
   if (activeInHierarchy_) Propagate(false);
   if (!alive()) return;
   DestroyTree();
-  auto& list = Siblings();
-  list.erase(std::remove(list.begin(), list.end(), self), list.end());
+  LeaveSiblings();
   parent_ = nullptr;
   Engine::Bury(self);
 }
@@ -260,7 +272,7 @@ void SceneObject::DestroyTree() {
     Engine::Unregister(*b);
     if (b->created_) Guarded("OnTeardown", [&] { b->OnTeardown(); });
   }
-  std::vector<Ptr> kids = children_;
+  std::vector<Ptr> kids = children();
   for (auto& c : kids)
     if (c->alive()) c->DestroyTree();
 }

@@ -13,6 +13,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/engine/slot_list.h"
 
 namespace engine {
 
@@ -80,8 +81,14 @@ class Behaviour {
 };
 
 class SceneObject : public Object {
+  struct SiblingSlot {
+    static size_t& Of(const SceneObject& o) { return o.siblingSlot_; }
+  };
+
  public:
   using Ptr = std::shared_ptr<SceneObject>;
+  // Children in order; the top-level objects are such a list too.
+  using SiblingList = SlotList<SceneObject, SiblingSlot>;
 
   // Creates a top-level scene object, active unless said otherwise.
   static SceneObject* Create(std::string name = "New Object", bool active = true);
@@ -103,7 +110,7 @@ class SceneObject : public Object {
   SceneObject* parent() const { return parent_; }
   // Re-parents the object (nullptr: top level). keepWorld keeps the world position.
   void SetParent(SceneObject* parent, bool keepWorld = true);
-  const std::vector<Ptr>& children() const { return children_; }
+  const std::vector<Ptr>& children() const { return children_.items(); }
   size_t childCount() const { return children_.size(); }
   SceneObject* GetChild(size_t index) const;
   SceneObject* FindChild(std::string_view name) const;
@@ -112,6 +119,10 @@ class SceneObject : public Object {
   int GetSiblingIndex() const;
   void SetAsFirstSibling();
   void SetAsLastSibling();
+  // A holder whose children's order means nothing (a parking place for pooled objects): a
+  // child that leaves it is replaced by the last one, so leaving costs the same however
+  // many children wait there.
+  void SetUnorderedChildren(bool unordered) { unorderedChildren_ = unordered; }
 
   bool persistent() const { return persistent_; }
   // Keeps a top-level object across scene loads.
@@ -146,7 +157,7 @@ class SceneObject : public Object {
   template <class T>
   T* GetBehaviourInChildren() const {
     if (auto* t = GetBehaviour<T>()) return t;
-    for (auto& c : children_)
+    for (auto& c : children())
       if (auto* t = c->GetBehaviourInChildren<T>()) return t;
     return nullptr;
   }
@@ -177,10 +188,15 @@ class SceneObject : public Object {
   void DestroyTree();
   void ActivateBehaviour(Behaviour& b);
   void DeactivateBehaviour(Behaviour& b);
-  std::vector<Ptr>& Siblings();
+  SiblingList& Siblings();
+  // Takes the object out of its sibling list, O(1).
+  void LeaveSiblings();
+  void JoinSiblings();
 
   SceneObject* parent_ = nullptr;
-  std::vector<Ptr> children_;
+  mutable size_t siblingSlot_ = 0;  // the object's place among its siblings, checked before use
+  bool unorderedChildren_ = false;
+  SiblingList children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -1,9 +1,14 @@
 #include "platform/java/java.h"
 
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -186,11 +191,47 @@ namespace {
 constexpr const char* kAdSdk = "com.qarvo.sdks.SdkManager.adSdkManager";
 constexpr const char* kReceiver = "SdkManager";
 constexpr const char* kKwintu = "com.kwintu.sdk.KwintuSDK";
+constexpr const char* kFcmSdk = "com.drux.union.fcm.UnionFcmSDK";
+constexpr const char* kDruxContext = "com.qarvo.drux.DruxGlue.context";
+constexpr const char* kDeviceSdks[] = {"com.qarvo.velmik.Velmik", "com.qarvo.gorvel.Gorvel"};
+
+constexpr size_t kStandIns = 5;
+std::array<std::atomic<Device::StandInAnswer>, kStandIns> answers{};
+
+Device::StandInAnswer AnswerOf(Device::StandIn standIn) { return answers[static_cast<size_t>(standIn)].load(); }
 
 // Calls the callback object among a call's arguments.
 void CallBack(const Call& call, std::string_view method, std::vector<Value> args) {
   for (const Value& arg : call.args)
     if (auto* proxy = std::get_if<ProxyPtr>(&arg); proxy && *proxy) (*proxy)->Invoke(method, args);
+}
+
+// A Kwintu request's callback as the stand-in is scripted.
+void KwintuAnswer(const Call& call, Device::StandIn standIn, const std::string& unionId, const std::string& openId) {
+  switch (AnswerOf(standIn)) {
+    case Device::StandInAnswer::Answer:
+      CallBack(call, "onSuccess", {unionId, openId});
+      break;
+    case Device::StandInAnswer::Fail:
+      CallBack(call, "onFailure", {-1, std::string("failed")});
+      break;
+    case Device::StandInAnswer::Silent:
+      break;
+  }
+}
+
+void SetDeviceId(const char* sdk, Device::StandInAnswer answer) {
+  switch (answer) {
+    case Device::StandInAnswer::Answer:
+      Device::SetField(sdk, "deviceID", Device::DefaultDeviceId());
+      break;
+    case Device::StandInAnswer::Fail:
+      Device::SetField(sdk, "deviceID", std::string());
+      break;
+    case Device::StandInAnswer::Silent:
+      Device::SetField(sdk, "deviceID", Value{});
+      break;
+  }
 }
 
 void AdEvent(int flag) {
@@ -200,8 +241,29 @@ void AdEvent(int flag) {
 
 }  // namespace
 
+std::string Device::DefaultDeviceId() {
+  std::error_code ec;
+  std::string folder = std::filesystem::absolute(engine::Application::dataPath(), ec).lexically_normal().string();
+  // FNV-1a over the machine id and the data folder.
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : engine::Application::deviceUniqueIdentifier() + "\n" + folder) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+void Device::ScriptStandIn(StandIn standIn, StandInAnswer answer) {
+  answers[static_cast<size_t>(standIn)] = answer;
+  if (standIn == StandIn::VelmikDevice) SetDeviceId(kDeviceSdks[0], answer);
+  if (standIn == StandIn::GorvelDevice) SetDeviceId(kDeviceSdks[1], answer);
+}
+
 void Device::UseDefaultAndroid() {
   Reset();
+  for (auto& answer : answers) answer = StandInAnswer::Answer;
   Handle(kAdSdk, "init", [](const Call&) {
     AdEvent(1);  // InitSucc
     return Value{};
@@ -217,19 +279,27 @@ void Device::UseDefaultAndroid() {
                         R"({"eventType":3,"eventFlag":16,"code":20001,"message":"no fill"})");
     return Value{};
   });
-  // The store starts for any account (its union id is the open id) and has no account of
-  // its own to log in with.
+  // The store logs in with this device's account and starts for any account.
+  const std::string device = DefaultDeviceId();
+  Handle(kKwintu, "login", [device](const Call& call) {
+    KwintuAnswer(call, StandIn::KwintuLogin, "kwintu-union-" + device, "kwintu-open-" + device);
+    return Value{};
+  });
   Handle(kKwintu, "startup", [](const Call& call) {
     std::string openId = ArgAt<std::string>(call.args, 1);
-    CallBack(call, "onSuccess", {openId, openId});
+    KwintuAnswer(call, StandIn::KwintuStartup, openId, openId);
     return Value{};
   });
-  Handle(kKwintu, "login", [](const Call& call) {
-    CallBack(call, "onFailure", {-1, std::string("no store account")});
+  // The anti-addiction SDK has a user as soon as it starts.
+  Handle(kFcmSdk, "initSDK", [](const Call& call) {
+    if (AnswerOf(StandIn::DruxUser) != StandInAnswer::Silent) CallBack(call, "onFcm", {100, std::string("ok")});
     return Value{};
   });
-  for (const char* sdk : {"com.qarvo.velmik.Velmik", "com.qarvo.gorvel.Gorvel"})
-    SetField(sdk, "deviceID", std::string("default-android-device"));
+  Handle(kFcmSdk, "getUser", [](const Call&) { return Value(Object("drux-user")); });
+  Handle(kDruxContext, "getUserId", [device](const Call&) {
+    return Value(AnswerOf(StandIn::DruxUser) == StandInAnswer::Answer ? "drux-" + device : std::string());
+  });
+  for (const char* sdk : kDeviceSdks) SetDeviceId(sdk, StandInAnswer::Answer);
 }
 
 }  // namespace java

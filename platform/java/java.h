@@ -126,9 +126,24 @@ class Device {
   static void Reset();
   // Scripts the Android layer of a phone whose advert networks have nothing to show: the
   // advert SDK and its video module initialise, every video load fails with "no fill"
-  // (code 20001); the Kwintu store starts for any account but has none to log in with; the
-  // channel SDKs report a device id.
+  // (code 20001); the channel SDKs answer as on a device (see StandIn). Call it after the
+  // data folder is set: the device id is stable per data folder.
   static void UseDefaultAndroid();
+
+  // The channel SDK stand-ins of the default Android layer.
+  enum class StandIn {
+    KwintuLogin,    // login: the store account of this device (union and open id)
+    KwintuStartup,  // startup: starts for any account (its union id is the open id)
+    DruxUser,       // initSDK: the anti-addiction SDK reports this device's user (onFcm 100)
+    VelmikDevice,   // the static "deviceID" of the publisher SDK
+    GorvelDevice,   // the static "deviceID" of the platform SDK
+  };
+  // Answer: as above. Fail: the callback's onFailure(-1, "failed") (Kwintu), a user with an
+  // empty id (Drux), an empty id (device ids). Silent: no callback at all (device ids: null).
+  enum class StandInAnswer { Answer, Fail, Silent };
+  static void ScriptStandIn(StandIn standIn, StandInAnswer answer);
+  // The default layer's device id: stable for the machine and data folder.
+  static std::string DefaultDeviceId();
 
   // The bridge's entry points (used by Class and Object); objectResult: the caller wants an
   // object, which an unscripted call or field supplies by name.

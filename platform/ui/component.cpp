@@ -40,7 +40,7 @@ Component::Component(Kind kind) : Object(kind) {}
 Component::~Component() {
   // Scene callbacks see the tree whole; then children and parts forget this component.
   DestroySceneObject();
-  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : children_.items()) c->parent_ = nullptr;
   for (auto& c : controllers_) c->parent_ = nullptr;
   for (auto& t : transitions_) {
     t->playing_ = false;
@@ -49,11 +49,11 @@ Component::~Component() {
 }
 
 Object::Ptr Component::GetChildAt(size_t index) const {
-  return index < children_.size() ? children_[index] : nullptr;
+  return index < children_.size() ? children_.items()[index] : nullptr;
 }
 
 Object::Ptr Component::GetChild(std::string_view name) const {
-  for (auto& c : children_)
+  for (auto& c : children())
     if (c->name() == name) return c;
   return nullptr;
 }
@@ -72,28 +72,29 @@ Object::Ptr Component::GetChildByPath(std::string_view path) const {
 }
 
 int Component::GetChildIndex(const Object& child) const {
-  for (size_t i = 0; i < children_.size(); ++i)
-    if (children_[i].get() == &child) return static_cast<int>(i);
-  return -1;
+  const size_t at = children_.IndexOf(child);
+  return at == children_.npos ? -1 : static_cast<int>(at);
 }
 
 size_t Component::InsertPosition(int order, int wanted) const {
-  auto lo = std::lower_bound(children_.begin(), children_.end(), order,
-                             [](const Ptr& c, int o) { return c->sortingOrder() < o; });
-  auto hi = std::upper_bound(children_.begin(), children_.end(), order,
-                             [](int o, const Ptr& c) { return o < c->sortingOrder(); });
-  size_t a = static_cast<size_t>(lo - children_.begin());
-  size_t b = static_cast<size_t>(hi - children_.begin());
+  // Above everything, the common case, without closing the list's holes.
+  const Object* last = children_.back();
+  if (wanted >= 0 && static_cast<size_t>(wanted) >= children_.size() && (last == nullptr || last->sortingOrder() <= order))
+    return children_.size();
+  const auto& kids = children_.items();
+  auto lo = std::lower_bound(kids.begin(), kids.end(), order, [](const Ptr& c, int o) { return c->sortingOrder() < o; });
+  auto hi = std::upper_bound(kids.begin(), kids.end(), order, [](int o, const Ptr& c) { return o < c->sortingOrder(); });
+  size_t a = static_cast<size_t>(lo - kids.begin());
+  size_t b = static_cast<size_t>(hi - kids.begin());
   size_t w = wanted < 0 ? 0 : static_cast<size_t>(wanted);
   return std::clamp(w, a, b);
 }
 
 void Component::SetChildIndex(const Object& child, int index) {
-  int at = GetChildIndex(child);
-  if (at < 0) return;
-  Ptr c = children_[static_cast<size_t>(at)];
-  children_.erase(children_.begin() + at);
-  children_.insert(children_.begin() + static_cast<long>(InsertPosition(c->sortingOrder(), index)), c);
+  const size_t at = children_.Find(child);
+  if (at == children_.npos) return;
+  Ptr c = children_.Take(at);
+  children_.Insert(InsertPosition(c->sortingOrder(), index), c);
   OnChildrenChanged();
 }
 
@@ -119,8 +120,7 @@ Object::Ptr Component::AddChildAt(Ptr child, int index) {
     return child;
   }
   if (child->parent_) child->parent_->RemoveChild(*child);
-  size_t pos = InsertPosition(child->sortingOrder(), index);
-  children_.insert(children_.begin() + static_cast<long>(pos), child);
+  children_.Insert(InsertPosition(child->sortingOrder(), index), child);
   child->parent_ = this;
   if (child->so_ && child->so_->alive() && sceneObject() && sceneObject()->alive())
     child->so_->SetParent(sceneObject(), false);
@@ -130,15 +130,18 @@ Object::Ptr Component::AddChildAt(Ptr child, int index) {
 }
 
 Object::Ptr Component::RemoveChild(const Object& child, bool dispose) {
-  int at = GetChildIndex(child);
-  if (at < 0) return nullptr;
-  return RemoveChildAt(static_cast<size_t>(at), dispose);
+  const size_t at = children_.Find(child);
+  if (at == children_.npos) return nullptr;
+  return RemoveAtPlace(at, dispose);
 }
 
 Object::Ptr Component::RemoveChildAt(size_t index, bool dispose) {
   if (index >= children_.size()) return nullptr;
-  Ptr c = children_[index];
-  children_.erase(children_.begin() + static_cast<long>(index));
+  return RemoveAtPlace(children_.PlaceAt(index), dispose);
+}
+
+Object::Ptr Component::RemoveAtPlace(size_t place, bool dispose) {
+  Ptr c = children_.Take(place);
   c->parent_ = nullptr;
   c->UpdateActive();
   if (c->so_ && c->so_->alive() && c->parent_ == nullptr) c->so_->SetParent(Parking(), false);
@@ -196,7 +199,7 @@ void Component::AttachAutoPlay() {
 
 void Component::OnDispose() {
   for (auto& t : transitions_) t->Stop(false, false);
-  auto kids = children_;
+  auto kids = children_.items();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->Dispose();
   children_.clear();
   for (auto& c : controllers_) c->onChanged.Clear();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/slot_list.h"
 #include "platform/ui/object.h"
 
 namespace ui {
@@ -19,7 +20,7 @@ class Component : public Object {
   ~Component() override;
 
   size_t numChildren() const { return children_.size(); }
-  const std::vector<Ptr>& children() const { return children_; }
+  const std::vector<Ptr>& children() const { return children_.items(); }
   Ptr GetChildAt(size_t index) const;
   // The first direct child of that name, or nullptr.
   Ptr GetChild(std::string_view name) const;
@@ -68,11 +69,16 @@ class Component : public Object {
   friend class Object;
   friend class Root;
   friend class Transition;
+  struct ChildSlot {
+    static size_t& Of(const Object& o) { return o.childSlot_; }
+  };
   void ChildSortingChanged(Object& child);
+  Ptr RemoveAtPlace(size_t place, bool dispose);
   size_t InsertPosition(int order, int wanted) const;
   void AttachAutoPlay();
 
-  std::vector<Ptr> children_;
+  // Taking a child out is O(1) wherever it stands (see SlotList).
+  engine::SlotList<Object, ChildSlot> children_;
   std::vector<std::shared_ptr<Controller>> controllers_;
   std::vector<std::shared_ptr<Transition>> transitions_;
   bool opaque_ = false;

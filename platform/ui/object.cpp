@@ -38,6 +38,11 @@ struct Registry {
   uint32_t nextId = 0;
   std::shared_ptr<engine::SceneObject> ownParking;
   std::weak_ptr<engine::SceneObject> parking;
+  // Positions, in chunks that never move; those of destroyed objects are handed out again.
+  static constexpr size_t kChunk = 4096;
+  std::vector<std::unique_ptr<engine::Vector2[]>> chunks;
+  std::vector<engine::Vector2*> freePositions;
+  size_t chunkUsed = kChunk;
 
   static Registry& Get() {
     static Registry* r = new Registry();  // never destroyed: outlives static destructors
@@ -49,6 +54,19 @@ struct Registry {
     head = o;
     ++count;
   }
+  engine::Vector2* TakePosition() {
+    if (!freePositions.empty()) {
+      engine::Vector2* p = freePositions.back();
+      freePositions.pop_back();
+      *p = {};
+      return p;
+    }
+    if (chunkUsed == kChunk) {
+      chunks.push_back(std::make_unique<engine::Vector2[]>(kChunk));
+      chunkUsed = 0;
+    }
+    return &chunks.back()[chunkUsed++];
+  }
   void Unlink(Object* o) {
     if (o->prevLive_) o->prevLive_->nextLive_ = o->nextLive_;
     else head = o->nextLive_;
@@ -58,7 +76,9 @@ struct Registry {
   }
 };
 
+// Detached objects wait in no order, so parking and leaving cost the same at any number.
 void SetParking(engine::SceneObject* parking) {
+  if (parking != nullptr) parking->SetUnorderedChildren(true);
   Registry::Get().parking = parking ? parking->weak() : std::weak_ptr<engine::SceneObject>{};
 }
 
@@ -68,12 +88,13 @@ engine::SceneObject* Parking() {
   if (!r.ownParking || !r.ownParking->alive()) {
     engine::SceneObject* p = engine::SceneObject::Create("UIParking", false);
     p->DontDestroyOnLoad();
+    p->SetUnorderedChildren(true);
     r.ownParking = p->shared();
   }
   return r.ownParking.get();
 }
 
-Object::Object(Kind kind) : kind_(kind), id_(++Registry::Get().nextId) {
+Object::Object(Kind kind) : kind_(kind), id_(++Registry::Get().nextId), xy_(Registry::Get().TakePosition()) {
   engine::SceneObject* so = engine::SceneObject::Create({}, false);
   so->DontDestroyOnLoad();
   so_ = so->shared();
@@ -83,6 +104,7 @@ Object::Object(Kind kind) : kind_(kind), id_(++Registry::Get().nextId) {
 Object::~Object() {
   Registry::Get().Unlink(this);
   DestroySceneObject();
+  Registry::Get().freePositions.push_back(xy_);
 }
 
 void Object::DestroySceneObject() {
@@ -92,15 +114,6 @@ void Object::DestroySceneObject() {
 void Object::SetName(std::string name) {
   name_ = std::move(name);
   if (so_) so_->set_name(name_);
-}
-
-void Object::SetXY(float x, float y, bool topLeft) {
-  if (topLeft && pivotAsAnchor_) {
-    x += pivotX_ * width_;
-    y += pivotY_ * height_;
-  }
-  x_ = x;
-  y_ = y;
 }
 
 void Object::SetSize(float width, float height) {
@@ -188,7 +201,7 @@ engine::Vector2 Rotate(engine::Vector2 v, float degrees) {
 
 engine::Vector2 Object::LocalToParent(engine::Vector2 local) const {
   engine::Vector2 pivot{pivotX_ * width_, pivotY_ * height_};
-  engine::Vector2 anchor = pivotAsAnchor_ ? engine::Vector2{x_, y_} : engine::Vector2{x_, y_} + pivot;
+  engine::Vector2 anchor = pivotAsAnchor_ ? *xy_ : *xy_ + pivot;
   engine::Vector2 d = local - pivot;
   d = Rotate({d.x * scaleX_, d.y * scaleY_}, rotation_);
   return anchor + d;
@@ -196,7 +209,7 @@ engine::Vector2 Object::LocalToParent(engine::Vector2 local) const {
 
 engine::Vector2 Object::ParentToLocal(engine::Vector2 p) const {
   engine::Vector2 pivot{pivotX_ * width_, pivotY_ * height_};
-  engine::Vector2 anchor = pivotAsAnchor_ ? engine::Vector2{x_, y_} : engine::Vector2{x_, y_} + pivot;
+  engine::Vector2 anchor = pivotAsAnchor_ ? *xy_ : *xy_ + pivot;
   engine::Vector2 d = Rotate(p - anchor, -rotation_);
   d.x = scaleX_ != 0 ? d.x / scaleX_ : 0;
   d.y = scaleY_ != 0 ? d.y / scaleY_ : 0;

@@ -49,14 +49,24 @@ class Object : public std::enable_shared_from_this<Object> {
   const std::string& name() const { return name_; }
   void SetName(std::string name);
 
-  float x() const { return x_; }
-  float y() const { return y_; }
-  engine::Vector2 xy() const { return {x_, y_}; }
-  void SetX(float x) { SetXY(x, y_); }
-  void SetY(float y) { SetXY(x_, y); }
+  float x() const { return xy_->x; }
+  float y() const { return xy_->y; }
+  engine::Vector2 xy() const { return *xy_; }
+  void SetX(float x) { SetXY(x, xy_->y); }
+  void SetY(float y) { SetXY(xy_->x, y); }
   // topLeft: the point is the top-left corner even when the pivot is the anchor.
-  void SetXY(float x, float y, bool topLeft = false);
+  void SetXY(float x, float y, bool topLeft = false) {
+    if (topLeft && pivotAsAnchor_) {
+      x += pivotX_ * width_;
+      y += pivotY_ * height_;
+    }
+    xy_->x = x;
+    xy_->y = y;
+  }
   void SetXY(engine::Vector2 p) { SetXY(p.x, p.y); }
+  // Where the position is kept, for the object's whole life: a loop that places many objects
+  // writes through it (as SetXY(p) does) without touching the objects themselves.
+  engine::Vector2* positionSlot() const { return xy_; }
 
   float width() const { return width_; }
   float height() const { return height_; }
@@ -154,7 +164,10 @@ class Object : public std::enable_shared_from_this<Object> {
   Kind kind_;
   uint32_t id_;
   std::string name_;
-  float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  // The position lives in the toolkit's own array of positions, next to those of the objects
+  // made about the same time, so a loop that places many objects touches few memory pages.
+  engine::Vector2* xy_;
+  float width_ = 0, height_ = 0;
   float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
   float pivotX_ = 0, pivotY_ = 0;
   bool pivotAsAnchor_ = false;
@@ -164,6 +177,7 @@ class Object : public std::enable_shared_from_this<Object> {
   bool disposed_ = false;
   int sortingOrder_ = 0;
   Component* parent_ = nullptr;
+  mutable size_t childSlot_ = 0;  // the place among the parent's children, checked before use
   std::weak_ptr<Group> group_;
   std::shared_ptr<engine::SceneObject> so_;
   Object* prevLive_ = nullptr;

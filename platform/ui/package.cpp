@@ -1,7 +1,8 @@
 #include "platform/ui/package.h"
 
-#include <nlohmann/json.hpp>
-
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -10,14 +11,13 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
+#include "platform/json/bulk.h"
 #include "platform/ui/controller.h"
 #include "platform/ui/list.h"
 #include "platform/ui/transition.h"
 #include "platform/ui/widgets.h"
 
 namespace ui {
-
-using json = nlohmann::json;
 
 bool ParseUrl(std::string_view url, std::string* package, std::string* item) {
   constexpr std::string_view kScheme = "ui://";
@@ -42,6 +42,7 @@ struct NodeDesc {
   Kind kind = Kind::Component;
   bool kindGiven = false;
   std::string name, src, srcPackage, group;
+  std::string controller, page;  // a button tied to a page of its parent's controller
   std::optional<engine::Vector2> xy, size, scale, pivot;
   bool anchor = false;
   std::optional<float> rotation, alpha;
@@ -123,14 +124,22 @@ struct Registry {
 };
 
 // ---- reading the description ----
+// One pass over the text: each object's members are read in their order, each value once.
+
+using bulkjson::Type;
+using bulkjson::Value;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
+[[noreturn]] void WrongType(std::string_view key, const char* what) {
+  Fail("\"" + std::string(key) + "\" must be " + what);
+}
+
 template <class E, size_t N>
-E Named(const std::pair<std::string_view, E> (&table)[N], const std::string& text, const char* what) {
+E Named(const std::pair<std::string_view, E> (&table)[N], std::string_view text, const char* what) {
   for (auto& [name, value] : table)
     if (name == text) return value;
-  Fail(std::string("unknown ") + what + " \"" + text + "\"");
+  Fail(std::string("unknown ") + what + " \"" + std::string(text) + "\"");
 }
 
 constexpr std::pair<std::string_view, Kind> kKinds[] = {
@@ -167,47 +176,111 @@ constexpr std::pair<std::string_view, SelectionMode> kSelections[] = {
 constexpr std::pair<std::string_view, AssetType> kAssetTypes[] = {
     {"texture", AssetType::Texture}, {"sound", AssetType::Sound}, {"text", AssetType::Text}};
 
+// k is exactly the key `name` (compared with a fixed length, so without a library call).
+template <size_t N>
+bool Is(std::string_view k, const char (&name)[N]) {
+  return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
+}
+
 bool IsComponentKind(Kind k) {
   return k == Kind::Component || k == Kind::Label || k == Kind::Button || k == Kind::ProgressBar ||
          k == Kind::ComboBox;
 }
 
+std::string_view TextView(Value& v, std::string_view key) {
+  if (Type(v.type()) != Type::string) WrongType(key, "a text");
+  return bulkjson::ReadString(v);
+}
+
+std::string Text(Value& v, std::string_view key) { return std::string(TextView(v, key)); }
+
+bool Flag(Value& v, std::string_view key) {
+  if (Type(v.type()) != Type::boolean) WrongType(key, "true or false");
+  return bulkjson::ReadBool(v);
+}
+
+// A number for an int or float setting: ints take the whole part of any number, which must
+// fit; floats any number in the float range. Anything else rejects the package.
 template <class T>
-void Read(const json& j, const char* key, std::optional<T>& out) {
-  if (auto it = j.find(key); it != j.end()) out = it->get<T>();
-}
-
-std::optional<engine::Vector2> ReadVec2(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end()) return std::nullopt;
-  if (!it->is_array() || it->size() != 2) Fail(std::string("\"") + key + "\" must be [x, y]");
-  return engine::Vector2{(*it)[0].get<float>(), (*it)[1].get<float>()};
-}
-
-void ReadPair(const json& j, const char* key, float out[2]) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (it->is_number()) {
-    out[0] = out[1] = it->get<float>();
-  } else if (it->is_array() && it->size() == 2) {
-    out[0] = (*it)[0].get<float>();
-    out[1] = (*it)[1].get<float>();
+T Number(Value& v, std::string_view key) {
+  if (Type(v.type()) != Type::number) WrongType(key, "a number");
+  if (int64_t small = 0; bulkjson::ReadSmallInteger(v, small)) return static_cast<T>(small);
+  const bulkjson::Number n = bulkjson::ReadNumber(v);
+  const auto whole = bulkjson::SignedValue(n);
+  if constexpr (std::is_integral_v<T>) {
+    if (whole) {
+      if (*whole >= std::numeric_limits<T>::min() && *whole <= std::numeric_limits<T>::max()) return static_cast<T>(*whole);
+    } else if (!n.integer) {
+      const double d = std::trunc(bulkjson::ToDouble(n));
+      if (d >= static_cast<double>(std::numeric_limits<T>::min()) && d <= static_cast<double>(std::numeric_limits<T>::max()))
+        return static_cast<T>(d);
+    }
   } else {
-    Fail(std::string("\"") + key + "\" must be a number or [a, b]");
+    if (whole) return static_cast<T>(*whole);
+    const double d = bulkjson::ToDouble(n);
+    if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max())) return static_cast<T>(d);
   }
+  Fail("\"" + std::string(key) + "\" is out of range");
 }
 
-engine::Color ParseColor(const std::string& text) {
+template <class E, size_t N>
+E NamedValue(Value& v, std::string_view key, const std::pair<std::string_view, E> (&table)[N]) {
+  return Named(table, TextView(v, key), std::string(key).c_str());
+}
+
+template <class Fn>
+void Members(Value& v, std::string_view key, int depth, Fn&& fn) {
+  if (Type(v.type()) != Type::object) WrongType(key, "an object");
+  bulkjson::ForEachMember(v, depth, std::forward<Fn>(fn));
+}
+
+template <class Fn>
+void Elements(Value& v, std::string_view key, int depth, Fn&& fn) {
+  if (Type(v.type()) != Type::array) WrongType(key, "an array");
+  bulkjson::ForEachElement(v, depth, std::forward<Fn>(fn));
+}
+
+std::vector<std::string> Texts(Value& v, std::string_view key, int depth) {
+  std::vector<std::string> out;
+  Elements(v, key, depth, [&](Value e, int) { out.push_back(Text(e, key)); });
+  return out;
+}
+
+// [a, b] of numbers.
+void NumberPair(Value& v, std::string_view key, int depth, float out[2], const char* what) {
+  if (Type(v.type()) != Type::array) WrongType(key, what);
+  int count = 0;
+  bulkjson::ForEachElement(v, depth, [&](Value e, int) {
+    if (count < 2) out[count] = Number<float>(e, key);
+    else bulkjson::Skip(e, depth + 1);
+    ++count;
+  });
+  if (count != 2) WrongType(key, what);
+}
+
+engine::Vector2 Vec2(Value& v, std::string_view key, int depth) {
+  float xy[2];
+  NumberPair(v, key, depth, xy, "[x, y]");
+  return {xy[0], xy[1]};
+}
+
+// A number or [a, b].
+void Pair(Value& v, std::string_view key, int depth, float out[2]) {
+  if (Type(v.type()) == Type::number) out[0] = out[1] = Number<float>(v, key);
+  else NumberPair(v, key, depth, out, "a number or [a, b]");
+}
+
+engine::Color ParseColor(std::string_view text) {
   std::string_view hex = text;
   if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-  if (hex.size() != 6 && hex.size() != 8) Fail("colour \"" + text + "\" must be #RRGGBB or #RRGGBBAA");
+  if (hex.size() != 6 && hex.size() != 8) Fail("colour \"" + std::string(text) + "\" must be #RRGGBB or #RRGGBBAA");
   float c[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < hex.size() / 2; ++i) {
     int v = 0;
     for (char ch : hex.substr(i * 2, 2)) {
       int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
               : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
-      if (d < 0) Fail("colour \"" + text + "\" is not hexadecimal");
+      if (d < 0) Fail("colour \"" + std::string(text) + "\" is not hexadecimal");
       v = v * 16 + d;
     }
     c[i] = static_cast<float>(v) / 255.0f;
@@ -215,147 +288,241 @@ engine::Color ParseColor(const std::string& text) {
   return {c[0], c[1], c[2], c[3]};
 }
 
-template <class E, size_t N>
-void ReadNamed(const json& j, const char* key, const std::pair<std::string_view, E> (&table)[N], std::optional<E>& out) {
-  if (auto it = j.find(key); it != j.end()) out = Named(table, it->get<std::string>(), key);
+// Reads one member of a node; false for a key that nodes do not have.
+bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
+  switch (k.size()) {
+    case 2:
+      if (Is(k, "xy")) return n.xy = Vec2(v, k, d), true;
+      break;
+    case 3:
+      if (Is(k, "src")) return n.src.assign(TextView(v, k)), true;
+      if (Is(k, "pkg")) return n.srcPackage.assign(TextView(v, k)), true;
+      if (Is(k, "url")) return n.url.emplace(TextView(v, k)), true;
+      if (Is(k, "min")) return n.min = Number<double>(v, k), true;
+      if (Is(k, "max")) return n.max = Number<double>(v, k), true;
+      break;
+    case 4:
+      if (Is(k, "name")) return n.name.assign(TextView(v, k)), true;
+      if (Is(k, "type")) return n.kind = NamedValue(v, k, kKinds), n.kindGiven = true, true;
+      if (Is(k, "size")) return n.size = Vec2(v, k, d), true;
+      if (Is(k, "text")) return n.text.emplace(TextView(v, k)), true;
+      if (Is(k, "icon")) return n.icon.emplace(TextView(v, k)), true;
+      if (Is(k, "mode")) return n.mode = NamedValue(v, k, kModes), true;
+      if (Is(k, "page")) return n.page.assign(TextView(v, k)), true;
+      if (Is(k, "vars")) return n.vars = Flag(v, k), true;
+      break;
+    case 5:
+      if (Is(k, "group")) return n.group.assign(TextView(v, k)), true;
+      if (Is(k, "scale")) return n.scale = Vec2(v, k, d), true;
+      if (Is(k, "pivot")) return n.pivot = Vec2(v, k, d), true;
+      if (Is(k, "alpha")) return n.alpha = Number<float>(v, k), true;
+      if (Is(k, "title")) return n.title.emplace(TextView(v, k)), true;
+      if (Is(k, "color")) return n.color = ParseColor(TextView(v, k)), true;
+      if (Is(k, "align")) return n.align = NamedValue(v, k, kAligns), true;
+      if (Is(k, "value")) return n.value = Number<double>(v, k), true;
+      if (Is(k, "items")) return n.items = Texts(v, k, d), true;
+      if (Is(k, "pages")) {
+        n.pages.clear();
+        Members(v, k, d, [&](std::string_view ctrl, Value page, int) {
+          n.pages.emplace_back(std::string(ctrl), Number<int>(page, k));
+        });
+        return true;
+      }
+      break;
+    case 6:
+      if (Is(k, "anchor")) return n.anchor = Flag(v, k), true;
+      if (Is(k, "opaque")) return n.opaque = Flag(v, k), true;
+      if (Is(k, "prompt")) return n.prompt.emplace(TextView(v, k)), true;
+      if (Is(k, "layout")) return n.layout = NamedValue(v, k, kLayouts), true;
+      if (Is(k, "values")) return n.values = Texts(v, k, d), true;
+      break;
+    case 7:
+      if (Is(k, "visible")) return n.visible = Flag(v, k), true;
+      if (Is(k, "virtual")) return n.isVirtual = Flag(v, k), true;
+      if (Is(k, "lineGap")) return n.lineGap = Number<float>(v, k), true;
+      break;
+    case 8:
+      if (Is(k, "rotation")) return n.rotation = Number<float>(v, k), true;
+      if (Is(k, "fontSize")) return n.fontSize = Number<int>(v, k), true;
+      if (Is(k, "password")) return n.password = Flag(v, k), true;
+      if (Is(k, "selected")) return n.selected = Flag(v, k), true;
+      break;
+    case 9:
+      if (Is(k, "touchable")) return n.touchable = Flag(v, k), true;
+      if (Is(k, "maxLength")) return n.maxLength = Number<int>(v, k), true;
+      if (Is(k, "titleType")) return n.titleType = NamedValue(v, k, kTitles), true;
+      if (Is(k, "columnGap")) return n.columnGap = Number<float>(v, k), true;
+      if (Is(k, "listItems")) {
+        n.listItems.clear();
+        Elements(v, k, d, [&](Value item, int id) {
+          ListItemDesc& desc = n.listItems.emplace_back();
+          Members(item, k, id, [&](std::string_view ik, Value iv, int ivd) {
+            if (Is(ik, "url")) desc.url = Text(iv, ik);
+            else if (Is(ik, "name")) desc.name = Text(iv, ik);
+            else if (Is(ik, "title")) desc.title = Text(iv, ik);
+            else bulkjson::Skip(iv, ivd);
+          });
+        });
+        return true;
+      }
+      break;
+    case 10:
+      if (Is(k, "controller")) return n.controller.assign(TextView(v, k)), true;
+      break;
+    case 11:
+      if (Is(k, "defaultItem")) return n.defaultItem.emplace(TextView(v, k)), true;
+      if (Is(k, "columnCount")) return n.columnCount = Number<int>(v, k), true;
+      break;
+    case 12:
+      if (Is(k, "sortingOrder")) return n.sortingOrder = Number<int>(v, k), true;
+      break;
+    case 13:
+      if (Is(k, "selectedIndex")) return n.selectedIndex = Number<int>(v, k), true;
+      if (Is(k, "selectionMode")) return n.selectionMode = NamedValue(v, k, kSelections), true;
+      break;
+    case 16:
+      if (Is(k, "visibleItemCount")) return n.visibleItemCount = Number<int>(v, k), true;
+      break;
+    default: break;
+  }
+  return false;
 }
 
-NodeDesc ParseNode(const json& j, bool isComponent) {
-  NodeDesc n;
-  n.name = j.value("name", std::string{});
-  if (auto it = j.find("type"); it != j.end()) {
-    n.kind = Named(kKinds, it->get<std::string>(), "type");
-    n.kindGiven = true;
-  }
+void CheckNode(const NodeDesc& n, bool isComponent) {
   if (isComponent && !IsComponentKind(n.kind)) Fail("component \"" + n.name + "\" cannot be of that type");
-  n.src = j.value("src", std::string{});
-  n.srcPackage = j.value("pkg", std::string{});
-  n.group = j.value("group", std::string{});
   if (!n.src.empty() && n.kindGiven && !IsComponentKind(n.kind))
     Fail("child \"" + n.name + "\" refers to a component but is not of a component type");
-  n.xy = ReadVec2(j, "xy");
-  n.size = ReadVec2(j, "size");
-  n.scale = ReadVec2(j, "scale");
-  n.pivot = ReadVec2(j, "pivot");
-  n.anchor = j.value("anchor", false);
-  Read(j, "rotation", n.rotation);
-  Read(j, "alpha", n.alpha);
-  Read(j, "visible", n.visible);
-  Read(j, "touchable", n.touchable);
-  Read(j, "opaque", n.opaque);
-  Read(j, "sortingOrder", n.sortingOrder);
-  Read(j, "text", n.text);
-  Read(j, "title", n.title);
-  Read(j, "icon", n.icon);
-  Read(j, "url", n.url);
-  Read(j, "prompt", n.prompt);
-  if (auto it = j.find("color"); it != j.end()) n.color = ParseColor(it->get<std::string>());
-  Read(j, "fontSize", n.fontSize);
-  Read(j, "maxLength", n.maxLength);
-  ReadNamed(j, "align", kAligns, n.align);
-  Read(j, "vars", n.vars);
-  Read(j, "password", n.password);
-  ReadNamed(j, "mode", kModes, n.mode);
-  Read(j, "selected", n.selected);
-  Read(j, "value", n.value);
-  Read(j, "min", n.min);
-  Read(j, "max", n.max);
-  ReadNamed(j, "titleType", kTitles, n.titleType);
-  Read(j, "items", n.items);
-  Read(j, "values", n.values);
-  Read(j, "selectedIndex", n.selectedIndex);
-  Read(j, "visibleItemCount", n.visibleItemCount);
-  Read(j, "defaultItem", n.defaultItem);
-  ReadNamed(j, "layout", kLayouts, n.layout);
-  Read(j, "lineGap", n.lineGap);
-  Read(j, "columnGap", n.columnGap);
-  Read(j, "columnCount", n.columnCount);
-  Read(j, "virtual", n.isVirtual);
-  ReadNamed(j, "selectionMode", kSelections, n.selectionMode);
-  if (auto it = j.find("listItems"); it != j.end()) {
-    for (auto& item : *it) {
-      ListItemDesc d;
-      d.url = item.value("url", std::string{});
-      d.name = item.value("name", std::string{});
-      Read(item, "title", d.title);
-      n.listItems.push_back(std::move(d));
+}
+
+void ParseChild(Value& v, int depth, NodeDesc& n) {
+  Members(v, "children", depth, [&](std::string_view k, Value m, int d) {
+    if (!NodeMember(n, k, m, d)) bulkjson::Skip(m, d);
+  });
+  CheckNode(n, false);
+}
+
+void ParseTransition(Value& v, int depth, TransitionDesc& t) {
+  bool named = false;
+  Members(v, "transitions", depth, [&](std::string_view k, Value m, int d) {
+    if (Is(k, "name")) {
+      t.name = Text(m, k);
+      named = true;
+    } else if (Is(k, "autoPlay")) {
+      t.autoPlay = Flag(m, k);
+    } else if (Is(k, "times")) {
+      t.times = Number<int>(m, k);
+    } else if (Is(k, "delay")) {
+      t.delay = Number<float>(m, k);
+    } else if (Is(k, "labels")) {
+      Members(m, k, d, [&](std::string_view label, Value time, int) {
+        t.labels.emplace_back(std::string(label), Number<float>(time, k));
+      });
+    } else if (Is(k, "items")) {
+      Elements(m, k, d, [&](Value iv, int id) {
+        TransitionItem item;
+        bool typed = false, started = false;
+        std::optional<std::string> label;
+        Members(iv, k, id, [&](std::string_view ik, Value x, int xd) {
+          if (Is(ik, "time")) item.time = Number<float>(x, ik);
+          else if (Is(ik, "target")) item.target = Text(x, ik);
+          else if (Is(ik, "type")) item.action = NamedValue(x, ik, kActions), typed = true;
+          else if (Is(ik, "duration")) item.duration = Number<float>(x, ik);
+          else if (Is(ik, "ease")) item.ease = NamedValue(x, ik, kEases);
+          else if (Is(ik, "start")) Pair(x, ik, xd, item.start), started = true;
+          else if (Is(ik, "end")) Pair(x, ik, xd, item.end);
+          else if (Is(ik, "value")) item.visible = Flag(x, ik);
+          else if (Is(ik, "controller")) item.controller = Text(x, ik);
+          else if (Is(ik, "page")) item.page = Number<int>(x, ik);
+          else if (Is(ik, "label")) label = Text(x, ik);
+          else bulkjson::Skip(x, xd);
+        });
+        if (!typed) Fail("a transition item has no \"type\"");
+        if (!started) std::copy(item.end, item.end + 2, item.start);
+        if (label) t.labels.emplace_back(std::move(*label), item.time);
+        t.items.push_back(std::move(item));
+      });
+    } else {
+      bulkjson::Skip(m, d);
     }
-  }
-  if (auto it = j.find("pages"); it != j.end()) {
-    if (!it->is_object()) Fail("\"pages\" must map controller names to page indices");
-    for (auto& [ctrl, page] : it->items()) n.pages.emplace_back(ctrl, page.get<int>());
-  }
-  return n;
+  });
+  if (!named) Fail("a transition has no \"name\"");
 }
 
-TransitionDesc ParseTransition(const json& j) {
-  TransitionDesc t;
-  t.name = j.at("name").get<std::string>();
-  t.autoPlay = j.value("autoPlay", false);
-  t.times = j.value("times", 1);
-  t.delay = j.value("delay", 0.0f);
-  if (auto it = j.find("labels"); it != j.end()) {
-    if (!it->is_object()) Fail("transition \"" + t.name + "\": \"labels\" must map names to times");
-    for (auto& [label, time] : it->items()) t.labels.emplace_back(label, time.get<float>());
-  }
-  for (auto& ij : j.value("items", json::array())) {
-    TransitionItem item;
-    item.time = ij.value("time", 0.0f);
-    item.target = ij.value("target", std::string{});
-    item.action = Named(kActions, ij.at("type").get<std::string>(), "transition item type");
-    item.duration = ij.value("duration", 0.0f);
-    if (auto e = ij.find("ease"); e != ij.end()) item.ease = Named(kEases, e->get<std::string>(), "ease");
-    ReadPair(ij, "start", item.start);
-    ReadPair(ij, "end", item.end);
-    if (!ij.contains("start")) std::copy(item.end, item.end + 2, item.start);
-    item.visible = ij.value("value", true);
-    item.controller = ij.value("controller", std::string{});
-    item.page = ij.value("page", 0);
-    if (auto label = ij.find("label"); label != ij.end()) t.labels.emplace_back(label->get<std::string>(), item.time);
-    t.items.push_back(std::move(item));
-  }
-  return t;
-}
-
-ComponentDesc ParseComponent(const json& j) {
-  ComponentDesc c;
-  c.self = ParseNode(j, true);
+void ParseComponent(Value& v, int depth, ComponentDesc& c) {
+  Members(v, "components", depth, [&](std::string_view k, Value m, int d) {
+    if (Is(k, "controllers")) {
+      Elements(m, k, d, [&](Value cv, int cd) {
+        ControllerDesc& ctrl = c.controllers.emplace_back();
+        bool named = false;
+        Members(cv, k, cd, [&](std::string_view ck, Value x, int xd) {
+          if (Is(ck, "name")) ctrl.name = Text(x, ck), named = true;
+          else if (Is(ck, "pages")) ctrl.pages = Texts(x, ck, xd);
+          else if (Is(ck, "selected")) ctrl.selected = Number<int>(x, ck);
+          else bulkjson::Skip(x, xd);
+        });
+        if (!named) Fail("a controller has no \"name\"");
+      });
+    } else if (Is(k, "children")) {
+      // Read into a list kept for the thread (it soon stops growing), then moved once:
+      // descriptions are large to move.
+      thread_local std::vector<NodeDesc> read;
+      read.clear();
+      Elements(m, k, d, [&](Value nv, int nd) { ParseChild(nv, nd, read.emplace_back()); });
+      c.children.reserve(c.children.size() + read.size());
+      for (NodeDesc& n : read) c.children.push_back(std::move(n));
+    } else if (Is(k, "transitions")) {
+      Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
+    } else if (!NodeMember(c.self, k, m, d)) {
+      bulkjson::Skip(m, d);
+    }
+  });
+  CheckNode(c.self, true);
   if (c.self.name.empty()) Fail("a component has no name");
-  for (auto& cj : j.value("controllers", json::array())) {
-    ControllerDesc d;
-    d.name = cj.at("name").get<std::string>();
-    d.pages = cj.value("pages", std::vector<std::string>{});
-    d.selected = cj.value("selected", 0);
-    c.controllers.push_back(std::move(d));
-  }
-  for (auto& nj : j.value("children", json::array())) c.children.push_back(ParseNode(nj, false));
-  for (auto& tj : j.value("transitions", json::array())) c.transitions.push_back(ParseTransition(tj));
-  return c;
 }
 
 std::unique_ptr<PackageData> ParsePackage(std::string_view description) {
-  json j = json::parse(description);
   auto d = std::make_unique<PackageData>();
-  d->name = j.at("name").get<std::string>();
+  bulkjson::Reader reader(description);
+  Value root;
+  if (!reader.Root(root) || Type(root.type()) != Type::object) Fail("a package is one JSON object");
+  bool named = false;
+  bulkjson::ForEachMember(root, 1, [&](std::string_view k, Value m, int depth) {
+    if (Is(k, "name")) {
+      d->name = Text(m, k);
+      named = true;
+    } else if (Is(k, "resources")) {
+      Elements(m, k, depth, [&](Value rv, int rd) {
+        std::optional<std::string> id, file;
+        std::optional<AssetType> type;
+        Members(rv, k, rd, [&](std::string_view rk, Value x, int xd) {
+          if (Is(rk, "id")) id = Text(x, rk);
+          else if (Is(rk, "file")) file = Text(x, rk);
+          else if (Is(rk, "type")) type = NamedValue(x, rk, kAssetTypes);
+          else bulkjson::Skip(x, xd);
+        });
+        if (!id || !file) Fail("a resource needs \"id\" and \"file\"");
+        ResourceDesc r;
+        size_t dot = file->rfind('.');
+        r.path = dot == std::string::npos ? *file : file->substr(0, dot);
+        r.extension = dot == std::string::npos ? std::string{} : file->substr(dot);
+        r.type = type.value_or(AssetType::Texture);
+        d->resources[*id] = std::move(r);
+      });
+    } else if (Is(k, "components")) {
+      Elements(m, k, depth, [&](Value cv, int cd) {
+        ComponentDesc c;
+        ParseComponent(cv, cd, c);
+        std::string name = c.self.name;
+        if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
+        d->order.push_back(std::move(name));
+      });
+    } else {
+      bulkjson::Skip(m, depth);
+    }
+  });
+  reader.Finish();
+  if (!named) Fail("the package has no \"name\"");
   if (d->name.empty()) Fail("the package has no name");
-  for (auto& rj : j.value("resources", json::array())) {
-    std::string id = rj.at("id").get<std::string>();
-    std::string file = rj.at("file").get<std::string>();
-    ResourceDesc r;
-    size_t dot = file.rfind('.');
-    r.path = dot == std::string::npos ? file : file.substr(0, dot);
-    r.extension = dot == std::string::npos ? std::string{} : file.substr(dot);
-    std::optional<AssetType> type;
-    ReadNamed(rj, "type", kAssetTypes, type);
-    r.type = type.value_or(AssetType::Texture);
-    d->resources[id] = std::move(r);
-  }
-  for (auto& cj : j.value("components", json::array())) {
-    ComponentDesc c = ParseComponent(cj);
-    std::string name = c.self.name;
-    if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
-    d->order.push_back(name);
-  }
   return d;
 }
 
@@ -460,6 +627,27 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
 // Builds objects from descriptions; references to other components are followed across
 // packages, a reference back into a component being built is refused.
 struct Builder {
+  // One creation, loaders and list items made inside it included, makes at most this many
+  // objects: a few small components that each repeat the next many times would otherwise
+  // expand without bound.
+  static constexpr size_t kMaxObjects = 20000;
+
+  struct Budget {
+    int nesting = 0;
+    size_t made = 0;
+    bool exhausted = false;
+  };
+  static Budget& budget() {
+    static Budget b;
+    return b;
+  }
+  // Counts one more object; false once the creation is over its budget.
+  static bool Spend() {
+    Budget& b = budget();
+    if (!b.exhausted && ++b.made > kMaxObjects) b.exhausted = true;
+    return !b.exhausted;
+  }
+
   std::set<std::string> building;
 
   static const PackageData* Find(std::string_view name) {
@@ -469,6 +657,7 @@ struct Builder {
   }
 
   Object::Ptr Placeholder(const NodeDesc& n) {
+    if (!Spend()) return nullptr;
     auto c = std::make_shared<Component>();
     ApplyPlacement(*c, n);
     return c;
@@ -480,6 +669,7 @@ struct Builder {
       engine::Log::Error("ui: component \"" + key + "\" contains itself");
       return nullptr;
     }
+    if (!Spend()) return nullptr;
     Object::Ptr obj = MakeEmpty(kind);
     auto* comp = static_cast<Component*>(obj.get());
     obj->SetName(d.self.name);
@@ -489,6 +679,7 @@ struct Builder {
     std::vector<Object::Ptr> made;
     for (auto& n : d.children) {
       Object::Ptr child = Node(pkg, n);
+      if (!child) return nullptr;  // over budget
       comp->AddChild(child);
       made.push_back(std::move(child));
     }
@@ -497,6 +688,26 @@ struct Builder {
       if (g.empty()) continue;
       if (auto group = comp->GetChild<Group>(g)) made[i]->SetGroup(group);
       else engine::Log::Warning("ui: \"" + key + "\" has no group \"" + g + "\"");
+    }
+    for (size_t i = 0; i < d.children.size(); ++i) {
+      const NodeDesc& n = d.children[i];
+      if (n.controller.empty()) continue;
+      auto* button = dynamic_cast<Button*>(made[i].get());
+      auto controller = comp->GetController(n.controller);
+      if (button != nullptr && controller && controller->HasPage(n.page)) {
+        button->SetRelatedController(controller, controller->pageIndex(n.page));
+        continue;
+      }
+      std::string message = "ui: \"";
+      message += key;
+      message += '/';
+      message += n.name;
+      message += "\" cannot be tied to page \"";
+      message += n.page;
+      message += "\" of controller \"";
+      message += n.controller;
+      message += '"';
+      engine::Log::Warning(message);
     }
     for (auto& t : d.transitions) {
       auto tr = std::make_shared<Transition>(t.name, t.items, t.labels);
@@ -507,6 +718,7 @@ struct Builder {
       if (auto title = comp->GetChild("title")) label->SetTitle(title->text());
     ApplyWidget(*obj, d.self);
     building.erase(key);
+    if (budget().exhausted) return nullptr;
     return obj;
   }
 
@@ -522,12 +734,14 @@ struct Builder {
         Kind kind = n.kindGiven && n.kind != Kind::Component ? n.kind : it->second.self.kind;
         obj = BuildComponent(*from, it->second, kind);
       }
-      if (!obj) return Placeholder(n);
+      if (!obj) return budget().exhausted ? nullptr : Placeholder(n);
     } else {
+      if (!Spend()) return nullptr;
       obj = MakeEmpty(n.kind);
     }
     ApplyPlacement(*obj, n);
     ApplyWidget(*obj, n);
+    if (budget().exhausted) return nullptr;
     return obj;
   }
 
@@ -539,16 +753,25 @@ struct Builder {
     }
     // Loaders make their content while their component is being made; a loader that loads
     // its own component again would never end.
-    static int nesting = 0;
+    Budget& budget = Builder::budget();
     constexpr int kMaxNesting = 16;
-    if (nesting >= kMaxNesting) {
+    if (budget.nesting >= kMaxNesting) {
       engine::Log::Error("ui: components nested too deeply at \"" + pkg.name + "/" + std::string(name) + "\"");
       return nullptr;
     }
-    ++nesting;
+    if (budget.nesting == 0) budget = Budget{};
+    if (budget.exhausted) return nullptr;
+    ++budget.nesting;
     Builder b;
     Object::Ptr obj = b.BuildComponent(pkg, it->second, it->second.self.kind);
-    --nesting;
+    --budget.nesting;
+    if (budget.exhausted) {
+      if (budget.nesting == 0)
+        engine::Log::Error("ui: \"" + pkg.name + "/" + std::string(name) + "\" would make more than " +
+                           std::to_string(kMaxObjects) + " objects");
+      if (obj) obj->Dispose();
+      return nullptr;
+    }
     if (obj && obj->sceneObject() && obj->sceneObject()->alive()) obj->sceneObject()->SetParent(Parking(), false);
     return obj;
   }

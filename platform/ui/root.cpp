@@ -101,6 +101,13 @@ void Root::ShowPopup(const Ptr& popup, Object* target, PopupDirection dir) {
   float x = std::clamp(topLeft.x, 0.0f, std::max(0.0f, width() - pw));
   y = std::clamp(y, 0.0f, std::max(0.0f, height() - ph));
   popup->SetXY(x, y, true);
+  // A popup without a layer of its own opens above every layer shown, or no finger could reach it.
+  if (popup->sortingOrder() == 0) {
+    int top = 0;
+    for (const Ptr& child : children())
+      if (child != popup) top = std::max(top, child->sortingOrder());
+    popup->SetSortingOrder(top + 1);
+  }
   popups_.push_back(popup);
   AddChild(popup);
 }
@@ -251,6 +258,12 @@ bool Root::Click(Object& target) {
   InputEvent ev{point, RootToScreen(point), &target, 0};
   Send(&Object::onTouchEnd, chain, ev);
   return CanReach(target) && Deliver(target, point);
+}
+
+bool Root::ClickLanded(Object& landed, engine::Vector2 rootPoint) {
+  if (!CanReach(landed)) return false;
+  Ptr keep = landed.self();
+  return Deliver(landed, rootPoint);
 }
 
 bool Root::CanReach(const Object& target) const {

@@ -62,6 +62,10 @@ class Root : public Component {
   // A tap on an object (at its centre): delivered only when the object is on stage and it
   // and every parent up to the root are touchable.
   bool Click(Object& target);
+  // The click of a tap that went down on `landed` and came up there (the touch itself already
+  // delivered): to the first clickable object or list item on the way up, as Click does. True
+  // when a click was delivered.
+  bool ClickLanded(Object& landed, engine::Vector2 rootPoint);
   // Whether a click on the object would be delivered now.
   bool CanReach(const Object& target) const;
   engine::Vector2 lastTouchPosition() const { return lastTouch_; }

@@ -6,6 +6,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
+#include "platform/ui/controller.h"
 #include "platform/ui/list.h"
 #include "platform/ui/package.h"
 #include "platform/ui/root.h"
@@ -29,9 +30,24 @@ size_t CountCodePoints(std::string_view s) {
   return n;
 }
 
-std::string FirstCodePoints(std::string_view s, size_t count) {
+// Input limits count UTF-16 code units: a four-byte sequence is two.
+size_t Utf16Units(unsigned char lead) { return CodePointLength(lead) == 4 ? 2 : 1; }
+
+size_t CountUtf16Units(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += CodePointLength(static_cast<unsigned char>(s[i])))
+    n += Utf16Units(static_cast<unsigned char>(s[i]));
+  return n;
+}
+
+std::string FirstUtf16Units(std::string_view s, size_t count) {
   size_t i = 0;
-  for (size_t n = 0; n < count && i < s.size(); ++n) i += CodePointLength(static_cast<unsigned char>(s[i]));
+  for (size_t n = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (n + Utf16Units(lead) > count) break;
+    n += Utf16Units(lead);
+    i += CodePointLength(lead);
+  }
   return std::string(s.substr(0, std::min(i, s.size())));
 }
 
@@ -178,8 +194,8 @@ void TextInput::Refresh() {
 
 bool TextInput::Type(std::string text) {
   if (!editable_ || !Root::inst().CanReach(*this)) return false;
-  if (maxLength_ > 0 && CountCodePoints(text) > static_cast<size_t>(maxLength_))
-    text = FirstCodePoints(text, static_cast<size_t>(maxLength_));
+  if (maxLength_ > 0 && CountUtf16Units(text) > static_cast<size_t>(maxLength_))
+    text = FirstUtf16Units(text, static_cast<size_t>(maxLength_));
   if (text == text_) return true;
   text_ = std::move(text);
   Refresh();
@@ -309,7 +325,38 @@ Event<Button&>& Button::clickHook() {
 
 void Button::SetSelected(bool selected) { selected_ = selected; }
 
+void Button::SetRelatedController(const std::shared_ptr<Controller>& controller, int page) {
+  Untie();
+  if (!controller) return;
+  if (page < 0 || static_cast<size_t>(page) >= controller->pageCount()) {
+    std::string message = "ui: button \"";
+    message += name();
+    message += "\" tied to a missing page ";
+    message += std::to_string(page);
+    message += " of \"";
+    message += controller->name();
+    message += '"';
+    engine::Log::Warning(message);
+    return;
+  }
+  related_ = controller;
+  relatedPage_ = page;
+  std::weak_ptr<Object> weak = weak_from_this();
+  relatedListener_ = controller->onChanged.Add([weak, page](Controller& c) {
+    if (auto self = weak.lock()) static_cast<Button*>(self.get())->selected_ = c.selectedIndex() == page;
+  });
+  selected_ = controller->selectedIndex() == page;
+}
+
+void Button::Untie() {
+  if (auto controller = related_.lock()) controller->onChanged.Remove(relatedListener_);
+  related_.reset();
+  relatedPage_ = -1;
+  relatedListener_ = 0;
+}
+
 void Button::OnDispose() {
+  Untie();
   onChanged.Clear();
   Label::OnDispose();
 }
@@ -318,12 +365,15 @@ void Button::HandleClick(InputEvent& event) {
   Ptr keep = self();
   clickHook().Call(*this);
   if (disposed()) return;
-  if (changeStateOnClick_ && mode_ != ButtonMode::Common) {
-    bool next = mode_ == ButtonMode::Check ? !selected_ : true;
-    if (next != selected_) {
-      selected_ = next;
-      onChanged.Call(*this);
+  if (changeStateOnClick_) {
+    bool was = selected_;
+    if (auto controller = related_.lock()) {
+      controller->SetSelectedIndex(relatedPage_);  // its listeners select this button, deselect the others
+      if (disposed()) return;
+    } else if (mode_ != ButtonMode::Common) {
+      selected_ = mode_ == ButtonMode::Check ? !selected_ : true;
     }
+    if (selected_ != was) onChanged.Call(*this);
   }
   if (!disposed()) onClick.Call(event);
 }

@@ -233,6 +233,13 @@ class Button : public Label {
   bool changeStateOnClick() const { return changeStateOnClick_; }
   void SetChangeStateOnClick(bool on) { changeStateOnClick_ = on; }
 
+  // Ties the button to a page of a controller (null unties it): the button is selected
+  // exactly while the page is, and a click selects the page. Radio buttons tied to the pages
+  // of one controller so form a group with one selected.
+  void SetRelatedController(const std::shared_ptr<Controller>& controller, int page);
+  std::shared_ptr<Controller> relatedController() const { return related_.lock(); }
+  int relatedPage() const { return relatedPage_; }
+
   // Called before every button's own handling of a click: the hook, the selection change,
   // then the button's click listeners.
   static Event<Button&>& clickHook();
@@ -246,9 +253,14 @@ class Button : public Label {
   void OnDispose() override;
 
  private:
+  void Untie();
+
   ButtonMode mode_ = ButtonMode::Common;
   bool selected_ = false;
   bool changeStateOnClick_ = true;
+  std::weak_ptr<Controller> related_;
+  int relatedPage_ = -1;
+  int relatedListener_ = 0;
 };
 
 enum class ProgressTitle { Percent, ValueAndMax, Value, Max };

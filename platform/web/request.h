@@ -59,18 +59,23 @@ struct Request {
 
 enum class Outcome {
   Success,
-  ConnectionError,      // no exchange: refused, unreachable, time-out, TLS failure, cut off
+  ConnectionError,      // no whole answer: refused, unreachable, time-out, TLS failure, cut off,
+                        // a refused redirect
   ProtocolError,        // an answer with an HTTP error status (400 and above)
-  DataProcessingError,  // the download handler refused the data
+  DataProcessingError,  // the download handler refused the data, or the answer was too large
 };
 
 // Error text of a refused or unreachable destination.
 inline constexpr std::string_view kCannotConnect = "Cannot connect to destination host";
 inline constexpr std::string_view kTimeout = "Request timeout";
+// An answer above the transport's size limits.
+inline constexpr std::string_view kAnswerTooLarge = "Answer too large";
+// A redirect that would leave https or carry the body to another origin.
+inline constexpr std::string_view kRedirectRefused = "Redirect refused";
 
 struct Response {
   Outcome outcome = Outcome::ConnectionError;
-  int64_t status = 0;  // HTTP status received, 0 when none
+  int64_t status = 0;  // HTTP status of a whole answer; 0 when none arrived whole
   std::string error;   // empty on success
   std::string body;    // also for failed statuses
 

@@ -9,7 +9,14 @@ namespace {
 struct State {
   std::shared_ptr<Transport> standard;
   std::shared_ptr<Transport> current;
+  size_t inFlight = 0;
+  unsigned generation = 0;  // a drop ends the count of the exchanges before it
 };
+
+void Dropped(State& s) {
+  s.inFlight = 0;
+  ++s.generation;
+}
 
 State& S() {
   static State* s = [] {
@@ -46,7 +53,10 @@ Transport& CurrentTransport() {
 
 void SetTransport(std::shared_ptr<Transport> transport) {
   State& s = S();
-  if (s.current && s.current != transport) s.current->Drop();
+  if (s.current && s.current != transport) {
+    s.current->Drop();
+    Dropped(s);
+  }
   s.current = std::move(transport);
 }
 
@@ -55,14 +65,42 @@ void Reset() {
   if (s.current) s.current->Drop();
   s.current.reset();
   if (s.standard) s.standard->Drop();
+  Dropped(s);
 }
 
-void Send(Request request, Callback done) { CurrentTransport().Send(std::move(request), std::move(done)); }
+namespace {
+
+// Counts an exchange until its completion runs; gives the count's generation.
+unsigned Counted() {
+  State& s = S();
+  ++s.inFlight;
+  return s.generation;
+}
+
+void Answered(unsigned generation) {
+  State& s = S();
+  if (generation == s.generation && s.inFlight > 0) --s.inFlight;
+}
+
+}  // namespace
+
+void Send(Request request, Callback done) {
+  CurrentTransport().Send(std::move(request), [generation = Counted(), done = std::move(done)](Response response) {
+    Answered(generation);
+    done(std::move(response));
+  });
+}
+
+size_t InFlight() { return S().inFlight; }
 
 async::Task<Response> Fetch(Request request) {
   async::Completion<Response> completion;
   auto task = completion.task();
-  Send(std::move(request), [completion](Response response) mutable { completion.SetResult(std::move(response)); });
+  // One completion, without a second callback around it.
+  CurrentTransport().Send(std::move(request), [generation = Counted(), completion](Response response) mutable {
+    Answered(generation);
+    completion.SetResult(std::move(response));
+  });
   return task;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The replaceable HTTP transport. Every completion runs on the main thread inside the frame
 // loop (never inside Send itself), so callers may send again from a completion.
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ void Reset();
 
 // Callback form through the current transport.
 void Send(Request request, Callback done);
+// Exchanges sent through Send or Fetch whose completion has not run yet.
+size_t InFlight();
 // Task form: completes with the response on the main thread.
 async::Task<Response> Fetch(Request request);
 

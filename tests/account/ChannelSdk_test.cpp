@@ -72,13 +72,51 @@ TEST_F(ChannelSdkTest, KwintuStartsWithItsSecretSettingsAndCallsBackOnTheMainThr
   EXPECT_EQ(KwintuSDK::openid, "");
 }
 
-TEST_F(ChannelSdkTest, TheDefaultAndroidLayerStartsKwintuForAnyAccount) {
+TEST_F(ChannelSdkTest, TheDefaultAndroidLayerAnswersAsADeviceUnlessScriptedToFailOrStaySilent) {
   Device::UseDefaultAndroid();
+  const std::string device = Device::DefaultDeviceId();
+  ASSERT_EQ(device.size(), 16u);
   Lines got;
-  KwintuSDK::Startup(true, "open-2", [&](const std::string& u, const std::string& o) { got.push_back(u + "/" + o); });
-  KwintuSDK::Login([&](const std::string& u, const std::string&) { got.push_back("login " + u); });
+  auto record = [&](const std::string& what) {
+    return [&got, what](const std::string& u, const std::string& o) { got.push_back(what + " " + u + "/" + o); };
+  };
+  KwintuSDK::Startup(true, "open-2", record("startup"));
+  KwintuSDK::Login(record("login"));
   Frames(1);
-  EXPECT_EQ(got, (Lines{"open-2/open-2"}));
+  EXPECT_EQ(got, (Lines{"startup open-2/open-2", "login kwintu-union-" + device + "/kwintu-open-" + device}));
+  EXPECT_EQ(Velmik::GetDeviceID(), device);
+  EXPECT_EQ(Gorvel::GetDeviceID(), device);
+
+  got.clear();
+  for (auto answer : {Device::StandInAnswer::Fail, Device::StandInAnswer::Silent}) {
+    Device::ScriptStandIn(Device::StandIn::KwintuLogin, answer);
+    Device::ScriptStandIn(Device::StandIn::KwintuStartup, answer);
+    Device::ScriptStandIn(Device::StandIn::VelmikDevice, answer);
+    Device::ScriptStandIn(Device::StandIn::GorvelDevice, answer);
+    KwintuSDK::Startup(true, "open-3", record("startup"));
+    KwintuSDK::Login(record("login"));
+    Frames(1);
+    EXPECT_EQ(Velmik::GetDeviceID(), "");
+    EXPECT_EQ(Gorvel::GetDeviceID(), "");
+  }
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(log.Count("KwintuSDK: the request failed with code -1"), 2u) << "only the failures answer";
+
+  // The anti-addiction SDK reports its user after its first frame, an empty one, or none.
+  const std::pair<Device::StandInAnswer, bool> drux[] = {
+      {Device::StandInAnswer::Answer, true}, {Device::StandInAnswer::Fail, false}, {Device::StandInAnswer::Silent, false}};
+  UseChannel(ChannelID::Drux);
+  for (auto [answer, ok] : drux) {
+    DRUXSDK::ResetForTests();
+    Device::ClearCalls();
+    Device::ScriptStandIn(Device::StandIn::DruxUser, answer);
+    engine::SceneObject::Create("App")->AddBehaviour<DRUXSDK>();
+    Frames(2);
+    EXPECT_EQ(DRUXSDK::isOk, ok);
+    EXPECT_EQ(DRUXSDK::userId, ok ? "drux-" + device : "");
+    const Lines toasts = Device::Calls("com.qarvo.drux.DruxGlue.context");
+    EXPECT_EQ(!toasts.empty() && toasts.back() == R"(showToast("用户数据为空"))", answer == Device::StandInAnswer::Fail);
+  }
 }
 
 TEST_F(ChannelSdkTest, VelmikAndGorvelReadTheirSdkStatics) {

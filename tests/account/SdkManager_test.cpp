@@ -53,33 +53,64 @@ TEST_F(SdkManagerTest, MessagesAreRoutedByEventType) {
   EXPECT_EQ(sdk().mMessageInfo.eventType, 2);
 }
 
-TEST_F(SdkManagerTest, MalformedMessagesAreLoggedAndLeaveTheRecordAsItWas) {
+TEST_F(SdkManagerTest, MessagesThatAreNotJsonObjectsAreLoggedAndLeaveTheRecordAsItWas) {
   ad();
   AdEvent(13);
-  struct Case {
-    const char* text;
-    const char* logged;
-  };
-  const Case cases[] = {
-      {"not json", "not a JSON object"},
-      {"[3, 14]", "not a JSON object"},
-      {R"({"eventType":3,"eventFlag":14})", R"(without "extend")"},
-      {R"({"eventFlag":14,"extend":""})", R"(without "eventType")"},
-  };
-  for (const Case& c : cases) {
+  for (const char* text : {"not json", "[3, 14]", "14", ""}) {
     log.Clear();
-    java::Device::SendMessage("SdkManager", "OnEventMsg", c.text);
+    java::Device::SendMessage("SdkManager", "OnEventMsg", text);
     Frames(1);
-    EXPECT_TRUE(log.Contains(c.logged)) << c.text;
-    EXPECT_EQ(sdk().mMessageInfo.eventFlag, 13) << c.text;
-    EXPECT_TRUE(ad().mIsPlayVideoLoading) << c.text << " reached the advert manager";
+    EXPECT_TRUE(log.Contains("MessageInfo message that is not a JSON object is ignored")) << text;
+    EXPECT_EQ(sdk().mMessageInfo.eventFlag, 13) << text;
+    EXPECT_TRUE(ad().mIsPlayVideoLoading) << text << " reached the advert manager";
   }
-
   log.Clear();
-  java::Device::SendMessage("SdkManager", "OnFailEventMsg", R"({"eventType":3,"eventFlag":16,"message":"m"})");
+  java::Device::SendMessage("SdkManager", "OnFailEventMsg", "{broken");
   Frames(1);
-  EXPECT_TRUE(log.Contains(R"(FailInfo message without "code")"));
+  EXPECT_TRUE(log.Contains("FailInfo message that is not a JSON object is ignored"));
   EXPECT_EQ(ad().errorAdTime, 0);
+}
+
+TEST_F(SdkManagerTest, MembersAMessageLacksKeepThePreviousMessagesValues) {
+  ad();
+  sdk().mMessageInfo.extend = "earlier";
+  java::Device::SendMessage("SdkManager", "OnEventMsg", R"({"eventType":3,"eventFlag":13})");
+  Frames(1);
+  EXPECT_TRUE(ad().mIsPlayVideoLoading) << "a message without \"extend\" is still dispatched";
+  EXPECT_EQ(sdk().mMessageInfo.extend, "earlier");
+  java::Device::SendMessage("SdkManager", "OnEventMsg", R"({"eventFlag":14})");  // type kept: 3
+  Frames(1);
+  EXPECT_TRUE(ad().hasVideoLoaded);
+
+  std::vector<int> codes;
+  sdk().SetFailEventCallBack([&](const FailInfo& info) { codes.push_back(info.code); });
+  Fail(3, 16, 5004);
+  java::Device::SendMessage("SdkManager", "OnFailEventMsg", R"({"message":"again"})");
+  Frames(1);
+  EXPECT_EQ(codes, (std::vector<int>{5004, 5004}));
+  EXPECT_EQ(sdk().mFailInfo.message, "again");
+
+  // A login-success message without one field logs in with the earlier login's value.
+  UserSdkManager& user = sdk().userSdk();
+  std::vector<std::string> logins;
+  user.Login(LoginType::QQLogin, [&](const LoginRet& r) { logins.push_back(r.name + "/" + r.openId + "/" + r.accessToken); }, 10);
+  Event(1, 1, R"({"loginType":1,"name":"Ann","openId":"o-1","accessToken":"t-1"})");
+  Event(1, 2);  // LoginFail: nothing
+  user.Logout(nullptr);
+  Event(1, 11);
+  user.Login(LoginType::QQLogin, [&](const LoginRet& r) { logins.push_back(r.name + "/" + r.openId + "/" + r.accessToken); }, 10);
+  Event(1, 1, R"({"loginType":1,"openId":"o-2","accessToken":"t-2"})");
+  EXPECT_TRUE(user.logined());
+  EXPECT_FALSE(sdk().mIsTimeout) << "the lock was lifted";
+  EXPECT_EQ(logins, (std::vector<std::string>{"Ann/o-1/t-1", "/o-2/t-2"})) << "the log-out cleared the name";
+
+  user.Logout(nullptr);
+  Event(1, 11);
+  user.Login(LoginType::QQLogin, [&](const LoginRet& r) { logins.push_back(r.name); }, 10);
+  Event(1, 1, R"({"name":"Bo"})");
+  EXPECT_TRUE(user.logined());
+  EXPECT_EQ(user.loginRet()->name, "Bo");
+  EXPECT_EQ(user.loginRet()->loginType, 0);
 }
 
 TEST_F(SdkManagerTest, FailMessagesGoToTheFailCallback) {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "battle/CheckData.h"
-#include "battle/FightLinks.h"
+#include "battle/FightCardView.h"
+#include "battle/FightGemView.h"
 #include "battle/FightSettlementView.h"
 #include "core/AudioManager.h"
 #include "core/StringExtension.h"
 #include "platform/engine/audio.h"
+#include "screens/NewHeroView.h"
 #include "tests/battle/battle_fixture.h"
 #include "view/ConfirmView.h"
 
@@ -132,13 +134,14 @@ TEST_F(Report, EachModeReportsAWinWithItsCallAfterHalfASecondAndALossSendsNothin
     int number;
   };
   role->main().number = 4;
-  FightLinks::gemNumber = [] { return 11203; };
-  FightLinks::cardNumber = [] { return 11014; };
   const Case cases[] = {{SelectType::关卡, "/Role/fightNumber", 5},
                         {SelectType::钻石本, "/Role/fightDia", 10001},
                         {SelectType::宝石本, "/Role/fightGem", 11203},
                         {SelectType::碎片本, "/Role/fightCard", 11014}};
   for (const Case& c : cases) {
+    // The gem and fragment battles report the stage their screen was opened on.
+    if (c.mode == SelectType::宝石本) FightGemView::ShowView(c.number);
+    if (c.mode == SelectType::碎片本) FightCardView::ShowView(c.number);
     transport = testsupport::ScriptedTransport::Install();
     transport->Queue(c.path, testsupport::OkAnswer(R"({"statusCode":200})"));
     FightSpaceView* field = WinQuickly(c.mode);
@@ -154,6 +157,7 @@ TEST_F(Report, EachModeReportsAWinWithItsCallAfterHalfASecondAndALossSendsNothin
     EXPECT_FALSE(field->reporting());
     EXPECT_TRUE(FightSettlementView::win);
     EXPECT_EQ(FightSettlementView::type, c.mode);
+    EXPECT_FALSE(UIManager::IsShowing(ComName::NewHero)) << "an answer without won turrets announces none";
     UIManager::PopAllView("Main");
   }
 
@@ -303,13 +307,10 @@ TEST_F(Report, AWholeBattleWithFixedSeedsIsReproducedFrameForFrame) {
   transport->Queue("/Role/fightNumber",
                    testsupport::OkAnswer(R"({"statusCode":200,"data":[{"change":1102,"data":[{"sysId":1,"num":600}]},)"
                                          R"({"change":2001,"data":[{"id":1,"level":2}]}]})"));
-  std::vector<Json> announced;
-  FightLinks::heroesChange = [&](const Json* heroes) { announced.push_back(heroes ? *heroes : Json()); };
 
   field->Enter(stage);
   std::vector<int> spawned, hits, deaths;
   int ended = 0;
-  int64_t dealt = 0;
   for (int frame = 1; frame < 1000 && field->start(); ++frame) {
     const int before = field->GetTotalNum();
     const int fallen = field->GetEnemyInfo().nums;
@@ -321,10 +322,7 @@ TEST_F(Report, AWholeBattleWithFixedSeedsIsReproducedFrameForFrame) {
     int64_t hpAfter = 0;
     for (FightEnemy* e : field->enemys()) hpAfter += e->GetHP();
     const int64_t spawnedHp = 150 * (before - field->GetTotalNum());
-    if (hpBefore + spawnedHp > hpAfter && field->start()) {
-      hits.push_back(frame);
-      dealt += hpBefore + spawnedHp - hpAfter;
-    }
+    if (hpBefore + spawnedHp > hpAfter && field->start()) hits.push_back(frame);
     if (!field->start()) ended = frame;
   }
   EXPECT_EQ(spawned, spawnFrames);
@@ -353,8 +351,10 @@ TEST_F(Report, AWholeBattleWithFixedSeedsIsReproducedFrameForFrame) {
   ASSERT_TRUE(FightSettlementView::itemList.has_value());
   EXPECT_EQ(FightSettlementView::itemList->size(), 1u);
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "领取"), 1);
-  ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0], Json::parse(R"([{"id":1,"level":2}])"));
+  // The won turret is announced.
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SSR"), 1);
+  EXPECT_TRUE(UIManager::IsShowing(ComName::NewHero));
+  EXPECT_EQ(NewHeroView::newHeroId, 1);
 
   // The same seeds give the same battle again.
   const std::string firstBody = transport->requests()[0].body;

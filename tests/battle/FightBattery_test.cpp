@@ -17,7 +17,7 @@ class Battery : public BattleTest {
  protected:
   // A paused stage battle with `count` enemies of hp that never move, and slot 0 (centre
   // (345, 70)) holding hero 1 of the kind.
-  void Setup(int count, int hp = 1000, int kind = kKind, bool limitRange = true) {
+  void Arrange(int count, int hp = 1000, int kind = kKind, bool limitRange = true) {
     field = MakeField(SelectType::关卡);
     AddHero(1, kind);
     field->FreshHeroes({1}, limitRange, nullptr);
@@ -54,7 +54,7 @@ class Battery : public BattleTest {
 };
 
 TEST_F(Battery, TargetsByAttackTypeWithTheEarlierSpawnedEnemyWinningATie) {
-  Setup(3);
+  Arrange(3);
   const V c = slot->xy();
   struct Case {
     const char* name;
@@ -76,7 +76,7 @@ TEST_F(Battery, TargetsByAttackTypeWithTheEarlierSpawnedEnemyWinningATie) {
 }
 
 TEST_F(Battery, NearestTheEndAndFewestHitPointsWithEndlessEnemiesAlwaysFirst) {
-  Setup(3);
+  Arrange(3);
   // Three enemies on path points: their path lengths differ by where they stand.
   for (size_t i = 0; i < 3; ++i) Place(i, {slot->xy().x + 10.0f * static_cast<float>(i), slot->xy().y});
   const float left0 = E(0)->GetEndDistance(), left1 = E(1)->GetEndDistance(), left2 = E(2)->GetEndDistance();
@@ -105,7 +105,7 @@ TEST_F(Battery, TheReachIsRangePlusHalfTheSlotOrSixHundredOnTheIdlePageAndTheEne
     int32_t radius;
   };
   for (Case k : {Case{"range 200 + 120 / 2", true, 260}, Case{"the idle page", false, 600}}) {
-    Setup(1, 1000, 8, k.limitRange);
+    Arrange(1, 1000, 8, k.limitRange);
     EXPECT_EQ(slot->radius(), k.radius) << k.name;
     // The enemy (size 60) counts while its centre is nearer than reach + 30.
     Place(0, {slot->xy().x + static_cast<float>(k.radius + 30) - 0.5f, slot->xy().y});
@@ -146,7 +146,7 @@ TEST_F(Battery, APlacedTurretFiresOneIntervalAfterTheStartAndThenEveryInterval) 
 }
 
 TEST_F(Battery, StarsLightTheCurrentTierOfSeven) {
-  Setup(1);
+  Arrange(1);
   struct Case {
     int star;
     int lit;
@@ -165,7 +165,7 @@ TEST_F(Battery, StarsLightTheCurrentTierOfSeven) {
 }
 
 TEST_F(Battery, TheSlotShowsItsTurretAndTheRangeCircleOnlyWhenAsked) {
-  Setup(1);
+  Arrange(1);
   EXPECT_EQ(slot->viewCtr->selectedIndex(), 1);
   EXPECT_EQ(slot->levelText->text(), "Lv.1");
   EXPECT_EQ(slot->button->title(), "[size=36][color=#FFFFFF]测试炮[/color][/size]");
@@ -183,6 +183,9 @@ TEST_F(Battery, TheSlotShowsItsTurretAndTheRangeCircleOnlyWhenAsked) {
   slot->SetHero(nullptr, true);
   EXPECT_EQ(slot->viewCtr->selectedIndex(), 0);
   EXPECT_EQ(slot->button->title(), "[color=#00FF00]+[/color]");
+  // An emptied slot keeps nothing of the turret that left it.
+  EXPECT_EQ(slot->levelText->text(), "");
+  for (ui::Controller* star : slot->starsCtr) EXPECT_EQ(star->selectedIndex(), 0);
 }
 
 TEST_F(Battery, ATurretWhoseKindHasNoTableRowNeverFires) {
@@ -198,7 +201,7 @@ TEST_F(Battery, ATurretWhoseKindHasNoTableRowNeverFires) {
 
 TEST_F(Battery, APiercingBulletHitsEveryEnemyOnItsWayOnceTheTargetIncluded) {
   Kind(FightBulletView::kPiercing, 3000, 10, 0, 600, 0.001);
-  Setup(5, 1000, FightBulletView::kPiercing);
+  Arrange(5, 1000, FightBulletView::kPiercing);
   const int d = role->GetHero(1)->GetDamage();  // the shipped growth of kind 3
   const float x = slot->xy().x;
   Place(0, {x, 400});  // the target
@@ -215,7 +218,7 @@ TEST_F(Battery, APiercingBulletHitsEveryEnemyOnItsWayOnceTheTargetIncluded) {
 
 TEST_F(Battery, ABlastHitsTheOthersWithinItsReachOnceAndNeverTheTargetTwice) {
   Kind(FightBulletView::kExplosive, 3000, 5000, 220, 0, 0.001);
-  Setup(4, 1, FightBulletView::kExplosive);
+  Arrange(4, 1, FightBulletView::kExplosive);
   const int d = role->GetHero(1)->GetDamage();  // the shipped growth of kind 4
   for (size_t i = 0; i < 4; ++i) E(i)->SetInfo(3 * d / 2, 0, 60, {{0, 0}});  // two hits kill
   const int hp = 3 * d / 2;
@@ -246,7 +249,7 @@ TEST_F(Battery, ABlastHitsTheOthersWithinItsReachOnceAndNeverTheTargetTwice) {
 
 TEST_F(Battery, ABulletWhoseTargetDiedFliesToTheLastPositionAndStillExplodes) {
   Kind(FightBulletView::kExplosive, 3000, 20, 220, 0, 0.001);
-  Setup(2, 100000, FightBulletView::kExplosive);
+  Arrange(2, 100000, FightBulletView::kExplosive);
   const int d = role->GetHero(1)->GetDamage();
   Place(0, {slot->xy().x, 600});
   Place(1, {slot->xy().x + 100, 600});
@@ -265,7 +268,7 @@ TEST_F(Battery, ABulletWhoseTargetDiedFliesToTheLastPositionAndStillExplodes) {
 TEST_F(Battery, TheFieldsClearingReturnsEveryBulletAndExplosionOnce) {
   Kind(FightBulletView::kExplosive, 3000, 5000, 220, 0, 0.001);
   Growth(FightBulletView::kExplosive, 1);
-  Setup(2, 1000, FightBulletView::kExplosive);
+  Arrange(2, 1000, FightBulletView::kExplosive);
   FireAt(0, 2);      // one explosion playing
   slot->Fire(E(1));  // one bullet in flight
   ASSERT_EQ(UIManager::UsingCount("组件-子弹-爆炸"), 1u);

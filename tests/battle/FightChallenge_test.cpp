@@ -11,18 +11,16 @@
 #include "battle/FightCardView.h"
 #include "battle/FightDiaView.h"
 #include "battle/FightGemView.h"
-#include "battle/FightLinks.h"
 #include "battle/FightNumberView.h"
 #include "battle/FightSelectHeroView.h"
+#include "battle/FightSettlementView.h"
 #include "core/FormulaExtension.h"
 #include "core/TimeExtenstion.h"
 #include "data/SysGlobal.h"
 #include "data/SysResource.h"
 #include "platform/engine/prefs.h"
-#include "screens/HeroItem.h"
 #include "tests/battle/screens_fixture.h"
 #include "view/ConfirmView.h"
-#include "view/ResourceItem.h"
 
 namespace battletest {
 namespace {
@@ -69,7 +67,7 @@ TEST_F(Challenge, EachScreenShowsItsStageAndSquadBeforeTheBattle) {
   struct Expect {
     int stage;
     const char* title;  // nullptr: left as it is
-    std::string wave;   // empty: no wave text
+    std::string wave;   // empty: the package's text, left as it is
     size_t slots;
   };
   const auto waves = [](int stage) {
@@ -93,9 +91,8 @@ TEST_F(Challenge, EachScreenShowsItsStageAndSquadBeforeTheBattle) {
     EXPECT_EQ(screen->fightSpaceView->selectType(), s.mode) << s.name;
     EXPECT_EQ(screen->title->text(), e.title ? e.title : (s.mode == SelectType::钻石本 ? "" : stage->name)) << s.name;
     EXPECT_EQ(screen->timeText->text(), std::to_string(stage->time)) << s.name;
-    if (e.wave.empty()) {
-      EXPECT_FALSE(screen->roundText->visible()) << s.name;
-    } else {
+    EXPECT_TRUE(screen->roundText->visible()) << s.name;
+    if (!e.wave.empty()) {
       EXPECT_EQ(screen->roundText->text(), e.wave) << s.name;
     }
     EXPECT_TRUE(screen->fightBtn->visible()) << s.name;
@@ -128,6 +125,12 @@ TEST_F(Challenge, TheFightButtonNeedsATurretThenStartsTheStageWithOnlyOccupiedSl
     EXPECT_TRUE(screen->stopBtn->visible()) << s.name;
     EXPECT_EQ(Visible(SlotsVisible(screen)), 2u) << s.name;
     EXPECT_TRUE(screen->fightSpaceView->GetBatterys()[7]->view->visible()) << s.name;
+    // The field writes the waves on the wave text (the diamond screen's own damage text too);
+    // the fragment battle counts none.
+    const std::string before = screen->roundText->text();
+    Frame(2);
+    const std::string waves = "1/" + std::to_string(screen->Stage()->data.size());
+    EXPECT_EQ(screen->roundText->text(), s.mode == SelectType::碎片本 ? before : waves) << s.name;
     screen->fightSpaceView->Exit();
     UIManager::PopAllView("Main");
   }
@@ -207,42 +210,6 @@ TEST_F(Challenge, HelpAndSpeedButtons) {
   EXPECT_EQ(engine::Prefs::GetInt("游戏速度关卡", 0), 2);
 }
 
-TEST_F(Challenge, TheScreensGiveTheBattleItsPickerStagesCardsRewardCellsAndAnnouncements) {
-  FightGemView* gem = FightGemView::ShowView(kGemStage);
-  ASSERT_TRUE(FightLinks::gemNumber && FightLinks::cardNumber && FightLinks::showSelectHero &&
-              FightLinks::resetCardPreview);
-  EXPECT_EQ(FightLinks::gemNumber(), kGemStage);
-  FightCardView::ShowView(kCardStage);
-  EXPECT_EQ(FightLinks::cardNumber(), kCardStage);
-  FightLinks::showSelectHero(SelectType::宝石本, 3);
-  EXPECT_NE(dynamic_cast<FightSelectHeroView*>(Top()), nullptr);
-  EXPECT_EQ(FightSelectHeroView::selectType, SelectType::宝石本);
-  EXPECT_EQ(FightSelectHeroView::index, 3);
-
-  // The turret card and the reward cell of the slot popup and the result screen.
-  ASSERT_TRUE(FightLinks::showHeroCard && FightLinks::showResource && FightLinks::heroesChange);
-  auto card = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Main", "HeroItem"));
-  ASSERT_TRUE(card);
-  FightLinks::showHeroCard(*gem, card.get(), *role->GetHero(2));
-  auto* item = UIManager::AddComponent<HeroItem>(card.get());
-  EXPECT_EQ(item->info.id, 2);
-  EXPECT_FALSE(item->upLvBtn->visible());
-  auto cell = std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Common", "组件-资源"));
-  ASSERT_TRUE(cell);
-  FightLinks::showResource(*gem, cell.get(), 2, 30);
-  auto* resource = UIManager::AddComponent<ResourceItem>(cell.get());
-  EXPECT_EQ(resource->_sysId, 2);
-  EXPECT_EQ(resource->_num, 30);
-
-  // The turrets won in a battle (the battle hands over the change's data) are announced.
-  FightLinks::heroesChange(nullptr);
-  EXPECT_FALSE(UIManager::IsShowing("NewHero"));
-  const Json won = Json::array({{{"id", 2}, {"sysId", kKind}}});
-  FightLinks::heroesChange(&won);
-  EXPECT_TRUE(UIManager::IsShowing("NewHero"));
-  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SSR"), 1);
-}
-
 TEST_F(Challenge, TheFragmentPreviewIsMadeOnEachPushAndAfterAResultButNotAfterThePicker) {
   const SysNumber* stage = SysNumberController::GetByNumber(kCardStage);
   int enemies = 0;
@@ -262,10 +229,13 @@ TEST_F(Challenge, TheFragmentPreviewIsMadeOnEachPushAndAfterAResultButNotAfterTh
   UIManager::PopView("Main");
   EXPECT_EQ(*screen->fightSpaceView->GetTempPaths(), paths);
 
-  // A result screen asks for a new one; pushing again makes one too.
-  FightLinks::resetCardPreview();
-  FightSelectHeroView::ShowView(SelectType::碎片本, 0);
-  UIManager::PopView("Main");
+  // Leaving a result screen asks for a new one.
+  role->main().cardBenNum = 1;
+  FightSettlementView* result =
+      FightSettlementView::ShowView(true, SelectType::碎片本, std::nullopt, screen->fightSpaceView);
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(Tap(result->okBtn));
+  EXPECT_EQ(Top(), screen);
   EXPECT_EQ(previewed(), static_cast<size_t>(enemies));
   EXPECT_EQ(screen->fightSpaceView->space->numChildren(), static_cast<size_t>(enemies)) << "the old preview went";
   EXPECT_FALSE(FightCardView::resetPos);
@@ -361,13 +331,13 @@ TEST_F(Diamond, TheResetUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) {
 
   role->main().diaResetNum = 1;
   Vouchers(2);
-  transport->Queue("/Role/resetFightDiaNum", Refused());
+  transport->Queue("/Role/resetFightDiaNum", NoReward());
   ASSERT_TRUE(Tap(screen->resetBtn));
   Settle();
   EXPECT_EQ(Showing<ADConfirmView>(), nullptr) << "vouchers set to be used: never the advert";
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/resetFightDiaNum"}));
   EXPECT_EQ(transport->requests()[0].body, "") << "a call without parameters";
-  EXPECT_TRUE(makeUps.empty()) << "a refused voucher claim gets no compensation";
+  EXPECT_FALSE(TakeMakeUp()) << "a refused voucher claim gets no compensation";
 
   Vouchers(2, false);
   ASSERT_TRUE(Tap(screen->resetBtn));
@@ -377,11 +347,11 @@ TEST_F(Diamond, TheResetUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) {
   EXPECT_TRUE(CentredOn(advert, screen->resetBtn));
   Settle();
   EXPECT_EQ(transport->requests().size(), 1u) << "nothing before the advert reports";
-  transport->Queue("/Role/resetFightDiaNum", Refused("no"));
+  transport->Queue("/Role/resetFightDiaNum", NoReward());
   ASSERT_TRUE(AdvertReports(false));
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/resetFightDiaNum", "/role/getAdFree", "/Role/resetFightDiaNum"}));
-  EXPECT_EQ(makeUps, (std::vector<std::string>{"no"}));
+  EXPECT_TRUE(TakeMakeUp()) << "a failed claim after the advert opens the compensation screen";
 }
 
 TEST_F(Diamond, TheRewardNeedsARecordAndAWarningThenPlaysTheSound) {

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "battle/FightBatteryInfoView.h"
-#include "battle/FightLinks.h"
+#include "battle/FightCardView.h"
+#include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "core/FormulaExtension.h"
 #include "core/StringExtension.h"
 #include "platform/engine/prefs.h"
+#include "screens/HeroItem.h"
 #include "tests/battle/battle_fixture.h"
 #include "view/ConfirmView.h"
+#include "view/ResourceItem.h"
 #include "view/TipWindow.h"
 
 namespace battletest {
@@ -24,15 +27,6 @@ class Settlement : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     UIManager::OnPopTip([this](const std::string& text) { tips.push_back(text); });
-    FightLinks::showResource = [this](UIComponent&, ui::Component* cell, int32_t sysId, int32_t num) {
-      EXPECT_NE(cell, nullptr);
-      shownItems.emplace_back(sysId, num);
-    };
-    FightLinks::showHeroCard = [this](UIComponent&, ui::Component* card, Hero& hero) {
-      EXPECT_NE(card, nullptr);
-      cards.push_back(hero.id);
-    };
-    FightLinks::showSelectHero = [this](SelectType t, int32_t i) { pickers.emplace_back(t, i); };
   }
   FightSettlementView* Show(bool win, SelectType mode, std::optional<std::vector<Item>> items,
                             std::vector<BatteryStatis> rows) {
@@ -47,11 +41,25 @@ class Settlement : public BattleTest {
     return out;
   }
 
+  // The resource and count that each reward cell shows.
+  static std::vector<std::pair<int32_t, int32_t>> ShownItems(FightSettlementView* view) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (auto& row : view->list->children()) {
+      auto* cell = UIManager::AddComponent<ResourceItem>(dynamic_cast<ui::Component*>(row.get()));
+      EXPECT_NE(cell, nullptr);
+      if (cell != nullptr) out.emplace_back(cell->_sysId, cell->_num);
+    }
+    return out;
+  }
+  // The hero picker on top of the "Main" stack, for its mode and place; taken off the stack.
+  static std::optional<std::pair<SelectType, int32_t>> TakePicker() {
+    if (dynamic_cast<FightSelectHeroView*>(UIManager::GetTopView("Main")) == nullptr) return std::nullopt;
+    UIManager::PopView("Main");
+    return std::pair{FightSelectHeroView::selectType, FightSelectHeroView::index};
+  }
+
   FightSpaceView* field = nullptr;
   std::vector<std::string> tips;
-  std::vector<std::pair<int32_t, int32_t>> shownItems;
-  std::vector<int32_t> cards;
-  std::vector<std::pair<SelectType, int32_t>> pickers;
 };
 
 TEST_F(Settlement, AShareIsCutToTwoDecimalsAndWrittenShortest) {
@@ -71,7 +79,7 @@ TEST_F(Settlement, TheResultShowsTheRewardsAndTheDamageRowsLargestFirst) {
                                    {{.id = 1, .dams = 100}, {.id = 2, .dams = 5000000000}, {.id = 3, .dams = 0}});
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->viewCtr->selectedIndex(), 1);
-  EXPECT_EQ(shownItems, (std::vector<std::pair<int32_t, int32_t>>{{1, 600}, {2, 10}}));
+  EXPECT_EQ(ShownItems(view), (std::vector<std::pair<int32_t, int32_t>>{{1, 600}, {2, 10}}));
   EXPECT_FALSE(view->listTip->visible());
   std::vector<int32_t> order;
   for (const BatteryStatis& s : field->GetStatisList()) order.push_back(s.id);
@@ -84,14 +92,14 @@ TEST_F(Settlement, TheResultShowsTheRewardsAndTheDamageRowsLargestFirst) {
   auto slot = first->GetChild<ui::Button>("button");
   EXPECT_EQ(slot->title(), "[size=36][color=#FFFFFF]测试炮[/color][/size]");
   EXPECT_TRUE(ui::Root::inst().Click(*slot));
-  EXPECT_TRUE(pickers.empty()) << "a result row's slot opens nothing";
+  EXPECT_EQ(TakePicker(), std::nullopt) << "a result row's slot opens nothing";
 }
 
 TEST_F(Settlement, ALossWithoutRewardsShowsTheTipAndNoDamageAtAllGivesZeroShares) {
   FightSettlementView* view = Show(false, SelectType::宝石本, std::nullopt, {{.id = 1}, {.id = 2}});
   EXPECT_EQ(view->viewCtr->selectedIndex(), 0);
   EXPECT_TRUE(view->listTip->visible());
-  EXPECT_TRUE(shownItems.empty());
+  EXPECT_TRUE(ShownItems(view).empty());
   EXPECT_EQ(DamageTexts(view), (std::vector<std::string>{StringExtension::Gold("(0%)\n0"), "(0%)\n0"}));
 }
 
@@ -112,8 +120,8 @@ TEST_F(Settlement, OkLeavesOneOrTwoScreensByMode) {
       {"diamond battle", SelectType::钻石本, 0, 0, 0, 2},
   };
   int previews = 0;
-  FightLinks::resetCardPreview = [&] { ++previews; };
   for (const Case& c : cases) {
+    FightCardView::resetPos = false;
     role->main().number = c.number;
     role->main().gemBenNum = c.gemBenNum;
     role->main().cardBenNum = c.cardBenNum;
@@ -123,6 +131,7 @@ TEST_F(Settlement, OkLeavesOneOrTwoScreensByMode) {
     ASSERT_EQ(UIManager::GetStack("Main")->size(), 3u);
     ASSERT_TRUE(ui::Root::inst().Click(*view->okBtn)) << c.name;
     EXPECT_EQ(UIManager::GetStack("Main")->size(), c.left) << c.name;
+    previews += FightCardView::resetPos;
     UIManager::PopAllView("Main");
   }
   EXPECT_EQ(previews, 2) << "each fragment result asks for a new preview";
@@ -143,13 +152,20 @@ class SlotPopup : public Settlement {
   FightBatteryInfoView* Popup() { return dynamic_cast<FightBatteryInfoView*>(FightBatteryInfoView::popup.lock().get()); }
   bool Open() { return Popup() != nullptr && ui::Root::inst().IsPopupShowing(*Popup()->view); }
   bool ClickSlot(size_t k) { return ui::Root::inst().Click(*field->GetBatterys()[k]->button); }
+  // The turret that the popup's card shows, without its buttons.
+  int32_t Card() {
+    auto* card = UIManager::AddComponent<HeroItem>(Popup()->infoCom);
+    if (card == nullptr) return 0;
+    EXPECT_FALSE(card->upLvBtn != nullptr && card->upLvBtn->visible()) << "the card shows no buttons";
+    return card->info.id;
+  }
 };
 
 TEST_F(SlotPopup, AnOccupiedSlotOpensThePopupWithTheTurretsCardRangeAndAttackType) {
   ASSERT_TRUE(ClickSlot(0));
   ASSERT_TRUE(Open());
   FightBatteryInfoView* popup = Popup();
-  EXPECT_EQ(cards, (std::vector<int32_t>{1}));
+  EXPECT_EQ(Card(), 1);
   EXPECT_TRUE(popup->downBtn->visible());
   EXPECT_EQ(popup->attackBox->value(), "1");
   EXPECT_EQ(popup->line->size(), (engine::Vector2{2 * (3000 + 60), 2 * (3000 + 60)}));
@@ -163,7 +179,7 @@ TEST_F(SlotPopup, AnOccupiedSlotOpensThePopupWithTheTurretsCardRangeAndAttackTyp
   ASSERT_TRUE(ClickSlot(3));
   EXPECT_EQ(Popup(), popup);
   EXPECT_TRUE(Open());
-  EXPECT_EQ(cards, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Card(), 2);
 }
 
 TEST_F(SlotPopup, TakingATurretOffWorksOnlyBeforeTheBattle) {
@@ -184,16 +200,19 @@ TEST_F(SlotPopup, TakingATurretOffWorksOnlyBeforeTheBattle) {
 }
 
 TEST_F(SlotPopup, AnEmptySlotOpensTheHeroPickerOnlyBeforeTheBattleAndEverySlotOfTheIdlePageDoes) {
+  using Picker = std::optional<std::pair<SelectType, int32_t>>;
   ASSERT_TRUE(ClickSlot(1));
+  EXPECT_EQ(TakePicker(), Picker({SelectType::关卡, 1}));
   field->Enter(Stage(94002, Json::array({Row(0, 0, 1, 0, 100000)})));
   ASSERT_TRUE(ClickSlot(2));
+  EXPECT_EQ(TakePicker(), std::nullopt) << "not once the battle runs";
   FightSpaceView* idle = MakeField(SelectType::选择挂机英雄, "组件-战斗区域-挂机");
   AddHero(3);
   idle->FreshHeroes({3, 0, 0, 0, 0}, false, nullptr);
   ASSERT_TRUE(ui::Root::inst().Click(*idle->GetBatterys()[0]->button));
+  EXPECT_EQ(TakePicker(), Picker({SelectType::选择挂机英雄, 0}));
   ASSERT_TRUE(ui::Root::inst().Click(*idle->GetBatterys()[4]->button));
-  EXPECT_EQ(pickers, (std::vector<std::pair<SelectType, int32_t>>{
-                         {SelectType::关卡, 1}, {SelectType::选择挂机英雄, 0}, {SelectType::选择挂机英雄, 4}}));
+  EXPECT_EQ(TakePicker(), Picker({SelectType::选择挂机英雄, 4}));
   EXPECT_FALSE(Open());
 }
 

@@ -19,6 +19,7 @@
 #include "data/SysGlobal.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/prefs.h"
+#include "screens/ChangeNameView.h"
 #include "tests/battle/screens_fixture.h"
 
 namespace battletest {
@@ -201,10 +202,10 @@ TEST_F(IdlePage, ThePlainClaimSendsNoAdvertFlagAndRefreshesTheIncome) {
 
   // A refused plain claim opens no compensation.
   Idle(2 * kHour);
-  transport->Queue("/Role/getHandUp", Refused());
+  transport->Queue("/Role/getHandUp", NoReward());
   ASSERT_TRUE(Tap(page->getBtn));
   Settle();
-  EXPECT_TRUE(makeUps.empty());
+  EXPECT_FALSE(TakeMakeUp());
   EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
 }
 
@@ -212,17 +213,17 @@ TEST_F(IdlePage, TheDoubleClaimUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) 
   Idle(2 * kHour);
   Vouchers(1);
   FightView* page = Show();
-  transport->Queue("/Role/getHandUp", Refused("a"));
+  transport->Queue("/Role/getHandUp", NoReward());
   ASSERT_TRUE(Tap(page->get2Btn));
   Settle();
   EXPECT_EQ(Showing<ADConfirmView>(), nullptr);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getHandUp"}));
   EXPECT_EQ(Body("/Role/getHandUp"), Json({{"ad", true}}));
-  EXPECT_TRUE(makeUps.empty()) << "no compensation without an advert";
+  EXPECT_FALSE(TakeMakeUp()) << "no compensation without an advert";
 
   for (auto [count, use] : {std::pair{0, true}, std::pair{3, false}}) {
     Vouchers(count, use);
-    transport->Queue("/Role/getHandUp", Refused("b"));
+    transport->Queue("/Role/getHandUp", NoReward());
     ASSERT_TRUE(Tap(page->get2Btn));
     ADConfirmView* advert = Showing<ADConfirmView>();
     ASSERT_NE(advert, nullptr);
@@ -230,11 +231,11 @@ TEST_F(IdlePage, TheDoubleClaimUsesAVoucherAtOnceOrTheAdvertThenTheVoucherPoll) 
     EXPECT_TRUE(CentredOn(advert, page->get2Btn));
     ASSERT_TRUE(AdvertReports(true));
     Settle();
+    EXPECT_TRUE(TakeMakeUp()) << count;
   }
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getHandUp", "/role/getAdFree", "/Role/getHandUp",
                                                "/role/getAdFree", "/Role/getHandUp"}));
   EXPECT_EQ(Body("/Role/getHandUp"), Json({{"ad", true}}));
-  EXPECT_EQ(makeUps, (std::vector<std::string>{"b", "b"}));
 }
 
 TEST_F(IdlePage, TheQuickRewardNeedsAttemptsAndATurretThenAVoucherOrTheAdvert) {
@@ -263,11 +264,11 @@ TEST_F(IdlePage, TheQuickRewardNeedsAttemptsAndATurretThenAVoucherOrTheAdvert) {
   ASSERT_NE(advert, nullptr);
   EXPECT_EQ(advert->tempDesc, "观看广告\n立即获得\n4小时收益");
   EXPECT_TRUE(CentredOn(advert, page->quickBtn));
-  transport->Queue("/Role/getQuickHandUp", Refused("c"));
+  transport->Queue("/Role/getQuickHandUp", NoReward());
   ASSERT_TRUE(AdvertReports(false));
   Settle();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/Role/getQuickHandUp", "/role/getAdFree", "/Role/getQuickHandUp"}));
-  EXPECT_EQ(makeUps, (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(TakeMakeUp());
 }
 
 TEST_F(IdlePage, TheButtonsOpenTheOtherBattlesTheRenameAndThePickerOfASlot) {
@@ -285,7 +286,9 @@ TEST_F(IdlePage, TheButtonsOpenTheOtherBattlesTheRenameAndThePickerOfASlot) {
     UIManager::PopView("Main");
   }
   ASSERT_TRUE(Tap(page->nameEditerBtn));
-  EXPECT_EQ(renames, 1);
+  EXPECT_NE(dynamic_cast<ChangeNameView*>(Top()), nullptr);
+  EXPECT_EQ(StackSize(), 2u);
+  UIManager::PopView("Main");
 
   ASSERT_TRUE(Tap(page->fightSpaceView->GetBatterys()[3]->button));
   EXPECT_NE(dynamic_cast<FightSelectHeroView*>(Top()), nullptr);

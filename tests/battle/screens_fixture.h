@@ -1,7 +1,7 @@
 #pragma once
 // Tests of the battle screens: a logged-in player over the shipped tables and "Main" package,
-// the anchored popups they open read back, the compensation screen, the rename dialog, tips and
-// sound effects recorded, and server answers through the scripted transport.
+// the anchored popups they open read back, the compensation screen as the client opens it, tips
+// and sound effects recorded, and server answers through the scripted transport.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "battle/FightPeers.h"
 #include "core/AudioManager.h"
 #include "core/StringExtension.h"
 #include "net/Result.h"
+#include "net/StatusCode.h"
 #include "platform/web/transport.h"
 #include "tests/battle/battle_fixture.h"
 #include "view/ADConfirmView.h"
+#include "view/ComName.h"
 #include "view/SingleConfirmView.h"
 #include "view/TipConfirmView.h"
 
@@ -38,8 +39,6 @@ class ScreenTest : public BattleTest {
       sounds.push_back(name);
       return std::make_shared<engine::AudioClip>(name, 1.0f);
     });
-    FightPeers::showMakeUp = [this](const Result& result) { makeUps.push_back(result.message); };
-    FightPeers::showChangeName = [this] { ++renames; };
   }
 
   // The anchored popup of that kind while it shows, else null.
@@ -81,6 +80,16 @@ class ScreenTest : public BattleTest {
   static web::Response Refused(const std::string& message = "refused") {
     return testsupport::OkAnswer(Json({{"statusCode", 5001}, {"message", message}}).dump());
   }
+  // The server had no reward for the advert: the refusal that the compensation screen answers.
+  static web::Response NoReward() {
+    return testsupport::OkAnswer(Json({{"statusCode", static_cast<int>(StatusCode::NoResource)}, {"message", "无奖励"}}).dump());
+  }
+  // The compensation screen shows; it is closed again for the next check.
+  static bool TakeMakeUp() {
+    if (!UIManager::IsShowing(ComName::MakeUp)) return false;
+    UIManager::CloseView(ComName::MakeUp);
+    return true;
+  }
   static Json RoleEntry(const Json& data) { return {{"change", 1101}, {"data", data}}; }
   static Json ItemEntry(int sysId, int num) {
     return {{"change", 1102}, {"data", Json::array({{{"sysId", sysId}, {"num", num}}})}};
@@ -117,8 +126,6 @@ class ScreenTest : public BattleTest {
 
   std::vector<std::string> tips;
   std::vector<std::string> sounds;
-  std::vector<std::string> makeUps;
-  int renames = 0;
 };
 
 }  // namespace battletest

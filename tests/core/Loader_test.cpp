@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/FileHelper.h"
 #include "core/SceneMgr.h"
 #include "core/SerializeDictionary.h"
+#include "platform/engine/application.h"
+#include "platform/engine/bundle.h"
 #include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
+namespace bf = engine::bundleformat;
 
 namespace {
 
@@ -47,6 +56,36 @@ class LoaderTest : public testsupport::EngineTest {
                   {"tables/SysAchi.bytes", "table"}});
     ASSERT_TRUE(Loader::Init());
   }
+
+  // A bundle folder in a data folder of this test: one bundle per index path with its
+  // content, and a manifest of every bundle (extra names allowed) with its dependencies.
+  std::string UseBundles(const std::vector<std::pair<std::string, std::string>>& bundles,
+                         bf::Dependencies dependencies = {}) {
+    const std::string root = UseDataFolder();
+    for (const auto& [name, content] : bundles) {
+      WriteBundleFile(name.substr(17) + ".bundle", {name, {{name, content}}});
+      dependencies[name];
+    }
+    WriteBundleFile("Android", {"Android", {{"AssetBundleManifest", bf::WriteManifest(dependencies)}}});
+    return root;
+  }
+  // A fresh data folder; its bundle folder.
+  std::string UseDataFolder() {
+    engine::Application::SetDataPath(TempDir() + "/data" + std::to_string(++dataFolders_));
+    return FileHelper::DataPath("HotfixResources");
+  }
+  void WriteBundleFile(const std::string& pathInFolder, const bf::Bundle& bundle) {
+    WriteRaw(pathInFolder, bf::WriteFile(pathInFolder, bundle));
+  }
+  void WriteRaw(const std::string& pathInFolder, const std::string& bytes) {
+    const fs::path file = fs::path(FileHelper::DataPath("HotfixResources")) / pathInFolder;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  static std::string Text(const std::shared_ptr<engine::TextAsset>& asset) { return asset ? asset->text() : "(none)"; }
+
+ private:
+  int dataFolders_ = 0;
 };
 
 TEST_F(LoaderTest, FindsByNameAndByUrlInAnyCase) {
@@ -156,6 +195,153 @@ TEST_F(LoaderTest, TheBuiltIndexListsOnlyLoadableAssets) {
       EXPECT_TRUE(Loader::LoadBySourcePath<engine::Object>(path)) << path;
     }
   }
+}
+
+TEST_F(LoaderTest, LoadBySourcePathTakesTheIndexPathAsWritten) {
+  UseSample();
+  EXPECT_TRUE(Loader::LoadBySourcePath<engine::TextAsset>("assets/resources/ui/common_fui.bytes"));
+  EXPECT_EQ(Loader::LoadBySourcePath<engine::TextAsset>("Assets/Resources/ui/common_fui.bytes"), nullptr);
+}
+
+TEST_F(LoaderTest, AListedBundleWinsOverTheBuiltInResourceInEveryLookUp) {
+  UseBundles({{"assets/resources/ui/common_fui.bytes", "from the bundle"}});
+  UseSample();
+  EXPECT_EQ(Loader::BundledPaths(), (std::vector<std::string>{"assets/resources/ui/common_fui.bytes"}));
+  ASSERT_TRUE(Loader::assetBundleManifest());
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("COMMON_FUI")), "from the bundle");
+  EXPECT_EQ(Text(Loader::LoadAssetByUrl<engine::TextAsset>("UI/Common_fui")), "from the bundle");
+  EXPECT_EQ(Loader::LoadAsset<engine::AudioClip>("Common_fui"), nullptr) << "a text stays a text";
+  EXPECT_EQ(Text(Loader::LoadAssetByUrl<engine::TextAsset>("tables/sysachi")), "table") << "no bundle: built in";
+  auto async = Loader::LoadAssetAsync<engine::TextAsset>("common_fui");
+  auto asyncByUrl = Loader::LoadAssetByUrlAsync<engine::TextAsset>("ui/common_fui");
+  Frames(3);
+  ASSERT_TRUE(async.done() && asyncByUrl.done());
+  EXPECT_EQ(Text(async.result()), "from the bundle");
+  EXPECT_EQ(Text(asyncByUrl.result()), "from the bundle");
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty()) << "every bundle is unloaded after its load";
+  EXPECT_TRUE(Loader::loadingAssetBundle().empty());
+}
+
+TEST_F(LoaderTest, ABundleLoadsItsDependenciesAndUnloadsThemAfterwards) {
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  UseBundles({{package, "package"}, {"assets/resources/effect/click.png", "png"}, {"assets/resources/fx/spark.prefab", "{}"}},
+             {{package, {"assets/resources/effect/click.png", "assets/resources/sound/click.mp3"}},
+              {"assets/resources/effect/click.png", {"assets/resources/fx/spark.prefab"}}});
+  UseSample();
+  EXPECT_EQ(Loader::assetBundleManifest()->GetAllDependencies(package),
+            (std::vector<std::string>{"assets/resources/effect/click.png", "assets/resources/sound/click.mp3",
+                                      "assets/resources/fx/spark.prefab"}));
+  // Watch the bundles loaded while an asynchronous load runs: the package first, then the
+  // dependencies that have files (the clip has none).
+  auto task = Loader::LoadAssetAsync<engine::TextAsset>("common_fui");
+  std::vector<std::vector<std::string>> seen;
+  for (int i = 0; i < 6 && !task.done(); ++i) {
+    Frames(1);
+    seen.push_back(engine::AssetBundle::LoadedBundleNames());
+  }
+  ASSERT_TRUE(task.done());
+  EXPECT_EQ(Text(task.result()), "package");
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[seen.size() - 2], (std::vector<std::string>{package, "assets/resources/effect/click.png"}));
+  EXPECT_TRUE(seen.back().empty());
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package");
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
+}
+
+TEST_F(LoaderTest, ADamagedOrUnlistedBundleLeavesTheBuiltInResource) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* logged;  // empty: nothing logged
+  };
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  const Case cases[] = {
+      {"damaged bundle", [&] {
+         UseBundles({{package, "x"}});
+         WriteRaw("ui/common_fui.bytes.bundle", "ui/common_fui.bytes.bundleTVSABNDL\x01garbage");
+       }, "could not be loaded"},
+      {"bundle cut short", [&] {
+         UseBundles({{package, "x"}});
+         std::string whole = bf::WriteFile("ui/common_fui.bytes.bundle", {package, {{package, "bundled text"}}});
+         WriteRaw("ui/common_fui.bytes.bundle", whole.substr(0, whole.size() - 3));
+       }, "runs past the end"},
+      {"bundle file missing", [&] {
+         UseBundles({}, {{package, {}}});
+       }, ""},
+      {"name outside the index", [&] {
+         UseBundles({{"assets/resources/../../secret.txt", "x"}, {"assets/resources/ui/other.bytes", "x"}});
+       }, "no asset of the index"},
+      {"damaged manifest", [&] {
+         UseBundles({{package, "x"}});
+         WriteBundleFile("Android", {"Android", {{"AssetBundleManifest", "[1, 2]"}}});
+       }, "\"bundles\""},
+  };
+  for (const Case& c : cases) {
+    testsupport::ResetAll();
+    log.Clear();
+    c.arrange();
+    UseSample();
+    EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package") << c.what;
+    if (*c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+    } else {
+      EXPECT_TRUE(log.lines().empty()) << c.what;
+    }
+    EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty()) << c.what;
+  }
+}
+
+TEST_F(LoaderTest, AnotherExtensionPicksAVariantOfTheBundleFile) {
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  UseBundles({{package, "normal"}});
+  WriteBundleFile("ui/common_fui.bytes.hd", {package, {{package, "high definition"}}});
+  UseSample();
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui", ".hd")), "high definition");
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "normal");
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui", ".none")), "package") << "no such variant";
+}
+
+TEST_F(LoaderTest, TwoAsynchronousLoadsOfOneBundleReadItInTurn) {
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  const std::string root = UseBundles({{package, "bundled"}});
+  UseSample();
+  auto first = Loader::LoadAssetAsync<engine::TextAsset>("common_fui");
+  auto second = Loader::LoadAssetByUrlAsync<engine::TextAsset>("ui/common_fui");
+  EXPECT_EQ(Loader::loadingAssetBundle(), (std::vector<std::string>{root + "ui/common_fui.bytes.bundle"}));
+  for (int i = 0; i < 20 && !(first.done() && second.done()); ++i) Frames(1);
+  ASSERT_TRUE(first.done() && second.done());
+  EXPECT_EQ(Text(first.result()), "bundled");
+  EXPECT_EQ(Text(second.result()), "bundled");
+  EXPECT_TRUE(Loader::loadingAssetBundle().empty());
+  EXPECT_FALSE(log.Contains("already loaded"));
+}
+
+TEST_F(LoaderTest, TheBuildWritesABundleOfEveryShippedAsset) {
+  ASSERT_TRUE(FileHelper::CopyFolder(TORVESSA_BUNDLE_DIR, UseDataFolder()));
+  ASSERT_TRUE(Loader::Init());  // the build's own index and resources
+  auto index = engine::Resources::Load<engine::TextAsset>("AssetsConfig");
+  ASSERT_TRUE(index);
+  std::vector<std::string> expected;
+  for (const auto& entry : nlohmann::json::parse(index->text())) {
+    const std::string path = entry.get<std::string>();
+    if (path.starts_with("assets/resources/") && path != "assets/resources/secrets.json") expected.push_back(path);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Loader::BundledPaths(), expected);
+  ASSERT_TRUE(Loader::assetBundleManifest());
+  EXPECT_EQ(Loader::assetBundleManifest()->GetAllAssetBundles(), expected);
+  for (const std::string& path : expected) {
+    auto bundled = Loader::LoadBySourcePath<engine::Object>(path);
+    ASSERT_TRUE(bundled) << path;
+    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(bundled)) {
+      auto builtIn = engine::Resources::Load<engine::TextAsset>(path.substr(17, path.rfind('.') - 17));
+      ASSERT_TRUE(builtIn) << path;
+      EXPECT_EQ(text->text(), builtIn->text()) << path;
+    }
+  }
+  EXPECT_FALSE(log.Contains("AssetBundle"));
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
 }
 
 TEST_F(LoaderTest, VersionedFileNames) {

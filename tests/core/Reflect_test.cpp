@@ -9,7 +9,8 @@
 #include "core/Reflect.h"
 #include "core/ReflectFields.h"
 
-namespace {
+// A named namespace: a bound root declared for a type of internal linkage is never emitted.
+namespace reflect_test_widgets {
 
 struct Widget {
   virtual ~Widget() = default;
@@ -17,11 +18,15 @@ struct Widget {
 struct Button : Widget {};
 struct Label : Widget {};
 
-}  // namespace
+}  // namespace reflect_test_widgets
 
-TORVESSA_BIND_ROOT(Widget)
+TORVESSA_BIND_ROOT(reflect_test_widgets::Widget)
 
 namespace {
+
+using reflect_test_widgets::Button;
+using reflect_test_widgets::Label;
+using reflect_test_widgets::Widget;
 
 struct Inner {
   TORVESSA_REFLECT(Inner, void)

@@ -97,6 +97,45 @@ TEST_F(StringExtensionTest, FromBase64RejectsMalformedText) {
   EXPECT_TRUE(log.Contains("not Base64"));
 }
 
+// Long texts go through the block decoder: every byte value at every place of a text of a few
+// blocks either decodes as the alphabet says or, for anything but a data character, is refused
+// (a blank shortens the text by one character, "=" before the end is misplaced).
+TEST_F(StringExtensionTest, LongBase64TextsDecodeEveryCharacterOrRefuseIt) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  for (int i = 0; i < 150; ++i) bytes += static_cast<char>((i * 97 + 13) & 0xFF);
+  const std::string text = SE::ToBase64(bytes);  // 200 characters, no padding
+  ASSERT_EQ(SE::FromBase64(text), bytes);
+  auto decode = [](const std::string& chars) {  // bit by bit, for data characters only
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : chars) {
+      acc = acc << 6 | static_cast<uint32_t>(alphabet.find(c));
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out += static_cast<char>(acc >> bits & 0xFF);
+      }
+    }
+    return out;
+  };
+  for (size_t at : {size_t{0}, size_t{5}, size_t{31}, size_t{32}, size_t{63}, size_t{100}, size_t{150}, size_t{199}}) {
+    for (int c = 0; c < 256; ++c) {
+      std::string changed = text;
+      changed[at] = static_cast<char>(c);
+      SCOPED_TRACE(testing::Message() << "character " << c << " at " << at);
+      const auto got = SE::FromBase64(changed);
+      if (alphabet.find(static_cast<char>(c)) != std::string::npos) EXPECT_EQ(got, decode(changed));
+      else if (c == '=' && at + 1 == text.size()) EXPECT_EQ(got, decode(text.substr(0, at)));  // padding
+      else EXPECT_EQ(got, std::nullopt);
+    }
+  }
+  const std::string padded = SE::ToBase64(bytes.substr(0, 149));  // ends in "=="
+  EXPECT_EQ(SE::FromBase64(padded), bytes.substr(0, 149));
+  EXPECT_EQ(SE::FromBase64(padded.substr(0, 64) + "\n" + padded.substr(64)), bytes.substr(0, 149));
+}
+
 TEST_F(StringExtensionTest, AesMatchesStandardVectorsForEveryKeySize) {
   // The standard single-block vectors: plaintext 00112233...ff under keys 000102...; PKCS7
   // adds a second block of sixteen 0x10 bytes.
@@ -165,3 +204,28 @@ TEST_F(StringExtensionTest, AesRejectsBadInputAsValues) {
 }
 
 }  // namespace
+
+TEST_F(StringExtensionTest, TextLengthsAreUtf16CodeUnits) {
+  struct Case {
+    std::string text;
+    size_t units;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"", 0, u""},
+      {"ab", 2, u"ab"},
+      {"龙王", 2, u"龙王"},
+      {"a\U0001F409", 3, u"a\U0001F409"},  // a surrogate pair
+      {"\xE9", 1, u"\uFFFD"},            // a lone lead byte
+      {"\xF0\x9F\x90", 3, u"\uFFFD\uFFFD\uFFFD"},  // a cut four-byte sequence: one per byte
+      {"\xED\xA0\x80", 3, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringExtension::Utf16Length(c.text), c.units) << c.text;
+    EXPECT_EQ(StringExtension::ToUtf16(c.text), c.utf16) << c.text;
+  }
+  const std::pair<size_t, std::string> prefixes[] = {
+      {0, ""}, {1, "a"}, {2, "a"}, {3, "a\U0001F409"}, {4, "a\U0001F409龙"}, {9, "a\U0001F409龙"}};
+  for (const auto& [units, prefix] : prefixes)
+    EXPECT_EQ(StringExtension::Utf16Prefix("a\U0001F409龙", units), prefix) << units;
+}

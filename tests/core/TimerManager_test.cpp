@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,73 @@ TEST_F(Timers, CallbacksMayKillThemselvesOrOtherClocks) {
   EXPECT_EQ(afterUpdates, 1);  // not skipped although the list shrank
   EXPECT_EQ(TimerManager::usingTimers().size(), 1u);
   EXPECT_EQ(TimerManager::cacheTimers().size(), 2u);
+}
+
+TEST_F(Timers, AFailingCallbackIsLoggedAndNeverKeepsItsClockRunning) {
+  // Each case makes one callback throw; the clock still ends exactly once and goes back to
+  // the cache.
+  struct Case {
+    const char* thrower;
+    int loops;
+    Events events;
+  };
+  const Case cases[] = {
+      {"start", 0, {"start@1", "update@1", "update@2", "complete@2", "end@2", "kill@2"}},
+      {"update", 0, {"start@1", "update@1", "update@2", "complete@2", "end@2", "kill@2"}},
+      // An endless clock whose completion fails ends at that first completion.
+      {"complete", -1, {"start@1", "update@1", "update@2", "complete@2", "end@2", "kill@2"}},
+      {"end", 0, {"start@1", "update@1", "update@2", "complete@2", "end@2", "kill@2"}},
+      {"kill", 0, {"start@1", "update@1", "update@2", "complete@2", "end@2", "kill@2"}},
+  };
+  for (const Case& c : cases) {
+    testsupport::ResetAll();
+    log.Clear();
+    Events events;
+    auto on = [&](const char* what) {
+      return [&events, &c, what] {
+        events.push_back(std::string(what) + "@" + std::to_string(engine::Time::frameCount()));
+        if (std::string(what) == c.thrower) throw std::runtime_error(std::string("broken ") + what);
+      };
+    };
+    TimerRef t = TimerManager::Get(2);
+    t->SetLoops(c.loops).OnStart(on("start")).OnUpdate(on("update")).OnComplete(on("complete"));
+    t->OnEnd(on("end")).OnKill(on("kill"));
+    Frames(10, 1);
+    EXPECT_EQ(events, c.events) << c.thrower;
+    EXPECT_TRUE(log.Contains(std::string("broken ") + c.thrower)) << c.thrower;
+    EXPECT_TRUE(TimerManager::usingTimers().empty()) << c.thrower;
+    EXPECT_EQ(TimerManager::cacheTimers().size(), 1u) << c.thrower;
+  }
+}
+
+TEST_F(Timers, AnEndCallbackThatHandsItsClockToANewOwnerLeavesTheNewUseRunning) {
+  TimerRef first = TimerManager::Get(1);
+  TimerClock* object = first.get();
+  TimerRef second;
+  int secondCompletes = 0;
+  first->OnEnd([&](TimerClock& c) {
+    TimerManager::Kill(&c);
+    second = TimerManager::Get(1);  // the same object, from the cache
+    second->OnComplete([&] { ++secondCompletes; });
+  });
+  Frames(1, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.get(), object);
+  EXPECT_TRUE(second->isUsing());
+  Frames(1, 1);
+  EXPECT_EQ(secondCompletes, 1);
+}
+
+TEST_F(Timers, ALoopCarriesTheTimeBeyondItsDurationIntoTheNextCycle) {
+  int completes = 0;
+  TimerRef t = TimerManager::Get(1);
+  t->SetLoops(-1).OnComplete([&] { ++completes; });
+  Frames(1, 1.5f);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FLOAT_EQ(t->time, 0.5f);
+  Frames(1, 0.5f);
+  EXPECT_EQ(completes, 2);
+  EXPECT_FLOAT_EQ(t->time, 0);
 }
 
 TEST_F(Timers, LeftTimeRoundsHalvesToEven) {

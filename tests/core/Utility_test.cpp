@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "net/Http.h"
 #include "platform/engine/clock.h"
 #include "tests/support/fixture.h"
 
@@ -15,6 +16,38 @@ class UtilityTest : public testsupport::EngineTest {};
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
+
+TEST(UtilitySize, GetFormatSizeScalesToTheLargestUnitBelowTheNext) {
+  struct Case {
+    int64_t size;
+    const char* space;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "", "0B"},
+      {1023, " ", "1023 B"},
+      {-5, " ", "-5 B"},
+      {1024, "", "1KB"},
+      {1536, " ", "1.5 KB"},
+      {1152, "", "1.12KB"},                   // 1.125: half to even
+      {1408, "", "1.38KB"},                   // 1.375: half to even
+      {1034, "", "1.01KB"},                   // 1.0097...
+      {1048575, "", "1024KB"},                // rounds up inside its own range
+      {1048576, "", "1MB"},
+      {3 * 1048576 + 524288, "", "3.5MB"},
+      {5 * 1048576 + 10486, "", "5.01MB"},    // 5.0100002: two decimals
+      {1073741824, "", "1GB"},
+      {1207959552, " ", "1.12 GB"},           // 1.125: half to even, down
+      {1476395008, "", "1.38GB"},             // 1.375: half to even, up
+      {1099511627775, "", "1024GB"},
+      {int64_t{1} << 40, " ", "1099511627776"},  // no unit, no space
+      {std::numeric_limits<int64_t>::max(), "", "9223372036854775807"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utility::GetFormatSize(c.size, c.space), c.text) << c.size;
+    EXPECT_EQ(Http::GetFormatSize(c.size, c.space), c.text) << "the transport's helper is the same: " << c.size;
+  }
+}
 
 TEST_F(UtilityTest, SeededRandomFollowsTheFixedSequence) {
   // Utility's seed starts at 0: 49297 / 233280 = 0.2113... gives 21.

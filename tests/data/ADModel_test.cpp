@@ -2,6 +2,9 @@
 #include "data/ADModel.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include "core/EventCenter.h"
 #include "core/GameModel.h"

@@ -2,6 +2,9 @@
 #include "data/EmailModel.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include "core/EventCenter.h"
 #include "core/GameModel.h"
@@ -79,6 +82,28 @@ TEST_F(EmailModelTest, MailsWithoutIdOrShapeAreSkipped) {
   Change(GameEvent::emailAddChange, R"([{"id": "array"}])");
   for (const char* list : {R"([])", R"({"emails": 3})", R"({})", "null"}) Change(GameEvent::emailListChange, list);
   EXPECT_EQ(m->emailDict.size(), 1u);
+}
+
+TEST_F(EmailModelTest, SkippedMailsLogWhatAndWhyButNeverTheirContent) {
+  const struct {
+    GameEvent event;
+    const char* data;
+    const char* line;
+  } cases[] = {
+      {GameEvent::emailListChange, R"({"emails": [{"title": "secret-title"}]})",
+       "EmailModel: mail without an id skipped (an object of 1 member)"},
+      {GameEvent::emailAddChange, R"(["secret-title", 2])", "EmailModel: mail that is not an object skipped (an array of 2 elements)"},
+      {GameEvent::emailListChange, R"({"mails": "secret-title"})",
+       "EmailModel: mail list without \"emails\" skipped (an object of 1 member)"},
+      {GameEvent::emailDeleteChange, R"("secret-title")",
+       "EmailModel: deleted mail ids that are not a list skipped (a string of 12 bytes)"},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    Change(c.event, c.data);
+    EXPECT_TRUE(log.Contains(c.line)) << c.data;
+    EXPECT_FALSE(log.Contains("secret")) << c.data;
+  }
 }
 
 TEST_F(EmailModelTest, AddCreatesOrMerges) {

@@ -89,6 +89,37 @@ TEST_F(RoleModelTest, ItemsChangeAnnouncesEachNamedResourceRightAfterItsOwnChang
   EXPECT_TRUE(log.Contains("item without a sysId"));
 }
 
+TEST_F(RoleModelTest, SkippedEntriesLogWhatAndWhyButNeverTheirContent) {
+  const struct {
+    GameEvent event;
+    Json data;
+    const char* line;
+  } cases[] = {
+      {GameEvent::roleChange, Json::array({"secret-text"}),
+       "RoleModel: player record that is not an object skipped (an array of 1 element)"},
+      {GameEvent::itemsChange, Json::array({{{"num", 1}, {"note", "secret-text"}}}),
+       "RoleModel: item without a sysId skipped (an object of 2 members)"},
+      {GameEvent::heroesChange, "secret-text", "RoleModel: turrets that are not a list skipped (a string of 11 bytes)"},
+      {GameEvent::heroChange, {{"name", "secret-text"}}, "RoleModel: turret without an id skipped (an object of 1 member)"},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    Change(c.event, c.data);
+    EXPECT_TRUE(log.Contains(c.line)) << c.data;
+    EXPECT_FALSE(log.Contains("secret")) << c.data;
+  }
+}
+
+TEST_F(RoleModelTest, AnAnswerNestingTooDeepIsRefusedBeforeAnyModelSeesIt) {
+  std::string deep(70000, '[');
+  deep += std::string(70000, ']');
+  transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200,"data":[{"change":1101,"data":)" + deep + "}]}"));
+  const Result result = Await(RoleController::GetDailyReward());
+  EXPECT_EQ(result.code, StatusCode::JSONParsingExceptions);
+  EXPECT_TRUE(log.Contains("nested deeper than"));
+  EXPECT_FALSE(log.Contains("player record"));
+}
+
 TEST_F(RoleModelTest, TurretMergesRebuildTheLevelAndStarCounters) {
   Change(GameEvent::heroesChange, Json::array({
                                       {{"id", 1}, {"sysId", 4}, {"level", 9}, {"star", 2}},
@@ -265,7 +296,6 @@ TEST_F(RoleModelTest, SquadsAreSavedUnderThePlayerAndATurretIsTakenOutOfItsFirst
 }
 
 TEST_F(RoleModelTest, PeersReadTheVoucherCountThePlayerIdAndTheMailLimitFromHere) {
-  RoleController::OnAdFreeOverlay([](bool) {});
   transport->SetFallback(testsupport::OkAnswer(
       Json({{"statusCode", 200}, {"data", Entry(GameEvent::itemsChange, Items({{kAdFree, 1}}))}}).dump()));
   bool done = false;

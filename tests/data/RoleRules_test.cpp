@@ -16,6 +16,7 @@
 #include "data/SysNumber.h"
 #include "data/SysTask.h"
 #include "platform/engine/prefs.h"
+#include "screens/LuckyDrawResultView.h"
 #include "tests/data/role_fixture.h"
 
 namespace {
@@ -161,6 +162,8 @@ TEST_F(RoleRulesTest, AchievementProgressIsCappedAndReadFromTheCountersAndTheRec
       {1, "heroId_4", 20, 5, 0},  // not a counted level
       {1, "heroId_4", 10, 2, 2},  // capped
       {1, "heroId_9", 10, 5, 0},  // no turret of the type
+      {1, "heroId_heroId_4", 10, 5, 3}, {1, "heroId_4heroId_", 10, 5, 3},  // every "heroId_" goes
+      {1, "heroheroId_Id_4", 10, 5, 0},  // removed once over, not again in what is left
       {2, "heroId_4", 3, 5, 3},  {2, "heroId_4", 5, 5, 2},  {2, "heroId_4", 7, 5, 1},
       {3, "", 0, 100, 7},        {3, "", 0, 5, 5},          {4, "", 0, 5000, 1234},
       {11, "", 0, 10, 3},        {12, "", 0, 10, 4},        {5, "", 0, 10, 0},
@@ -328,20 +331,14 @@ TEST_F(RoleRulesTest, DrawResultsGoToTheResultScreenWithTheirPoolState) {
   Change(GameEvent::luckyDrawChange, Json::array({{{"sysId", 3}, {"num", 1}}}));
   const Json datas = Json::array({{{"type", 1}, {"sysId", 21}, {"num", 5}, {"toSoul", true}},
                                   {{"type", 2}, {"sysId", 1}, {"num", 100}}});
-  const LuckyDraw* shownPool = nullptr;
-  std::vector<LuckyDrawItem> shown;
-  bool shownIsShow = false;
-  RoleModel::OnLuckyDrawResult([&](const LuckyDraw* lucky, std::vector<LuckyDrawItem> list, bool isShow) {
-    shownPool = lucky;
-    shown = std::move(list);
-    shownIsShow = isShow;
-  });
-  role->LuckyDrawResult(Json::array({{{"sysId", 3}, {"num", 1}}}), datas, true);
-  EXPECT_EQ(shownPool, role->GetLuckyDraw(3));
+  // Stored in the result screen without showing it; the draw screens' tests show it.
+  role->LuckyDrawResult(Json::array({{{"sysId", 3}, {"num", 1}}}), datas, false);
+  EXPECT_EQ(LuckyDrawResultView::luckyDraw.sysId, 3);
+  EXPECT_EQ(LuckyDrawResultView::luckyDraw.num, 1);
+  const std::vector<LuckyDrawItem>& shown = LuckyDrawResultView::result;
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].toSoul);
   EXPECT_EQ(shown[1].num, 100);
-  EXPECT_TRUE(shownIsShow);
   EXPECT_EQ(role->GetDrawNum(3), 1);
   EXPECT_EQ(role->GetDrawNum(4), 0);
 

@@ -3,6 +3,9 @@
 #include "data/UserModel.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 

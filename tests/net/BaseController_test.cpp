@@ -169,8 +169,8 @@ TEST_F(BaseControllerTest, FailuresReportTipErrorAndTimeInTheirOrder) {
        "兑换码不存在", {red("兑换码不存在"), "time 1767614400123", "error 5001 兑换码不存在"}},
       {"refusal without message", OkAnswer(R"({"statusCode":4000,"timestamp":"1767614400456"})"), 4000, "",
        {"time 1767614400456", "error 4000 "}},
-      {"message list", OkAnswer(R"({"statusCode":400,"message":["a",1,null,"b"]})"), 400, "a;1;;b",
-       {red("a;1;;b"), "error 400 a;1;;b"}},
+      {"message list", OkAnswer(R"({"statusCode":400,"message":["a",1,null,"b",true,false,2.0,2.5,-0.1]})"), 400,
+       "a;1;;b;True;False;2;2.5;-0.1", {red("a;1;;b;True;False;2;2.5;-0.1"), "error 400 a;1;;b;True;False;2;2.5;-0.1"}},
       {"message number", OkAnswer(R"({"statusCode":400,"message":12})"), 400, "12", {red("12"), "error 400 12"}},
       {"success", OkAnswer(R"({"statusCode":200,"timestamp":1767614400789.0})"), 200, "", {"time 1767614400789"}},
       {"unreadable time", OkAnswer(R"({"statusCode":200,"timestamp":"soon"})"), 200, "", {}},
@@ -197,6 +197,25 @@ TEST_F(BaseControllerTest, WithoutNetworkTheCallFailsAtOnceWithErrorThenTip) {
   EXPECT_EQ(r.message, "网络未连接!");
   EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "close", "error -5 网络未连接!", Red("网络未连接!")}));
   EXPECT_TRUE(transport->requests().empty());
+}
+
+TEST_F(BaseControllerTest, DeeplyNestedAnswersAreRefusedAndNestedMessagesAreNeverDumped) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  Listen(GameEvent::roleChange);
+  for (const std::string& answer :
+       {R"({"statusCode":400,"message":)" + nested(70000) + "}",
+        R"({"statusCode":200,"data":{"change":1101,"data":)" + nested(70000) + "}}"}) {
+    events.clear();
+    const Result r = Answer(answer);
+    EXPECT_EQ(r.code, StatusCode::JSONParsingExceptions);
+    EXPECT_EQ(r.message, "Json解析异常");
+    EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "close", Red("Json解析异常"), "error -2 Json解析异常"}));
+  }
+  EXPECT_TRUE(log.Contains("from https://game.example/role/test is nested deeper than 128 levels"));
+
+  // Within the limit, a message's nested parts count as placeholders, never as their JSON text.
+  const Result r = Answer(R"({"statusCode":400,"message":["a",)" + nested(100) + R"(,{"secret":1}]})");
+  EXPECT_EQ(r.message, "a;[array];[object]");
 }
 
 TEST_F(BaseControllerTest, TipsEscapeMarkupAndStayShortWhileTheResultKeepsTheText) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/App.h"
+#include "core/Loader.h"
 #include "net/ArenaController.h"
 #include "net/EmailController.h"
 #include "net/LuckController.h"
@@ -16,6 +17,8 @@
 #include "net/UpdateController.h"
 #include "net/UserController.h"
 #include "platform/engine/application.h"
+#include "view/LoadingView.h"
+#include "view/UIManager.h"
 #include "tests/net/pipeline_fixture.h"
 
 namespace {
@@ -236,20 +239,37 @@ class AdFreeTest : public testsupport::PipelineTest {
  protected:
   void SetUp() override {
     PipelineTest::SetUp();
-    RoleController::OnAdFreeOverlay([this](bool visible) { events.push_back(visible ? "overlay" : "overlay closed"); });
+    ASSERT_TRUE(Loader::Init());  // the overlay's package "Common"
     RoleController::OnHasAdFree([this] { return voucherAfter > 0 && transport->requests().size() >= voucherAfter; });
     transport->SetFallback(OkAnswer(R"({"statusCode":200})"));
+  }
+
+  // Notes "overlay" and "overlay closed" in `events` when the loading overlay went up or down
+  // since the last look.
+  void LookAtOverlay() {
+    const bool showing = UIManager::IsShowing("组件-加载界面");
+    if (showing != overlayShown) events.push_back(showing ? "overlay" : "overlay closed");
+    overlayShown = showing;
+  }
+  void TryGetAdFree(bool withAction = true) {
+    RoleController::TryGetAdFree(withAction ? std::function<void()>([this] {
+      LookAtOverlay();
+      events.push_back("action");
+    })
+                                            : nullptr);
+    LookAtOverlay();
   }
 
   // Starts the poll, then steps frames of 0.05 s until the action ran; returns the time of
   // each ask, measured from the start.
   std::vector<double> Run(int limit = 100) {
     const double start = engine::Time::time();
-    RoleController::TryGetAdFree([this] { events.push_back("action"); });
+    TryGetAdFree();
     std::vector<double> asks;
     for (size_t seen = 0; seen < transport->requests().size(); ++seen) asks.push_back(0);
     for (int i = 0; i < limit && !Ran(); ++i) {
       Frames(1, 0.05f);
+      LookAtOverlay();
       while (asks.size() < transport->requests().size()) asks.push_back(engine::Time::time() - start);
     }
     EXPECT_TRUE(Ran());
@@ -260,11 +280,17 @@ class AdFreeTest : public testsupport::PipelineTest {
 
   size_t voucherAfter = 0;  // the voucher is there once this many asks were made (0: never)
   double finished = 0;
+  bool overlayShown = false;
 };
 
 TEST_F(AdFreeTest, VoucherAfterTheFirstAskStopsWithoutAPause) {
   voucherAfter = 1;
+  LoadingView::ShowView(2.5f);
+  LoadingView::HideView();
   const std::vector<double> asks = Run();
+  const auto* overlay = UIManager::GetViewClass<LoadingView>("组件-加载界面");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FLOAT_EQ(overlay->delay, 2.5f) << "the overlay keeps the delay it last stored";
   EXPECT_EQ(asks, std::vector<double>{0});
   EXPECT_NEAR(finished, 0.05, 1e-6) << "done in the frame the answer arrived";
   EXPECT_EQ(events, (std::vector<std::string>{"overlay", "overlay closed", "action"}));
@@ -297,15 +323,18 @@ TEST_F(AdFreeTest, AFailedAskStopsAndStillRunsTheAction) {
 
 TEST_F(AdFreeTest, WithoutNetworkNothingIsAskedAndTheActionRunsAtOnce) {
   engine::Application::SetReachability(engine::Reachability::NotReachable);
-  RoleController::TryGetAdFree([this] { events.push_back("action"); });
-  EXPECT_EQ(events, (std::vector<std::string>{"overlay", "overlay closed", "action"}));
+  TryGetAdFree();
+  EXPECT_EQ(events, (std::vector<std::string>{"action"})) << "the overlay came and went before the action";
+  EXPECT_NE(UIManager::GetViewClass<LoadingView>("组件-加载界面"), nullptr) << "it was shown";
+  EXPECT_FALSE(UIManager::IsShowing("组件-加载界面"));
   EXPECT_TRUE(transport->requests().empty());
 }
 
 TEST_F(AdFreeTest, AFailingVoucherTestStillClosesTheOverlay) {
   RoleController::OnHasAdFree([]() -> bool { throw std::runtime_error("model"); });
-  RoleController::TryGetAdFree(nullptr);
+  TryGetAdFree(false);
   Frames(2, 0.05f);
+  LookAtOverlay();
   EXPECT_EQ(events, (std::vector<std::string>{"overlay", "overlay closed"}));
   EXPECT_EQ(transport->requests().size(), 1u);
   EXPECT_TRUE(log.Contains("model"));

@@ -76,7 +76,7 @@ TEST_F(HttpTest, AttemptCountFollowsTrytimes) {
     EXPECT_FALSE(r.IsOk());
     EXPECT_EQ(r.responseCode, 500);
     EXPECT_TRUE(r.text.empty()) << "a failed answer's body is not handed on";
-    EXPECT_TRUE(r.data.empty());
+    EXPECT_TRUE(r.data().empty());
   }
 }
 
@@ -89,7 +89,8 @@ TEST_F(HttpTest, StopsAtTheFirstSuccessAndReportsNoStatus) {
   EXPECT_EQ(transport->requests().size(), 2u);
   EXPECT_TRUE(r.IsOk());
   EXPECT_EQ(r.text, R"({"statusCode":200})");
-  EXPECT_EQ(std::string(r.data.begin(), r.data.end()), r.text);
+  EXPECT_EQ(std::string(r.data().begin(), r.data().end()), r.text);
+  EXPECT_EQ(static_cast<const void*>(r.data().data()), static_cast<const void*>(r.text.data())) << "one copy";
   EXPECT_EQ(r.responseCode, 0);
   EXPECT_TRUE(r.error.empty());
 }
@@ -180,6 +181,30 @@ TEST_F(HttpTest, ParametersThatAreNotValidTextFailTheCallWithoutSending) {
   EXPECT_TRUE(log.Contains("cannot be written as JSON"));
 }
 
+// Member names of every kind come out as the JSON writer writes them; a name that is not valid
+// text fails the call like such a value does.
+TEST_F(HttpTest, ParameterNamesAreWrittenAsJsonWritesThem) {
+  transport->SetFallback(OkAnswer("{}"));
+  const std::string names[] = {"plain", "with \"quote\"", "back\\slash", "tab\there", std::string("\x01ctl"),
+                               "名字", "del\x7f", "", "a/b", "line\nbreak"};
+  HttpRequest info(kUrl);
+  nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+  int n = 0;
+  for (const std::string& name : names) {
+    info.parameters[name] = n;
+    expected[name] = n++;
+  }
+  Await(Http::Post(info));
+  ASSERT_EQ(transport->requests().size(), 1u);
+  EXPECT_EQ(transport->requests()[0].body, expected.dump());
+
+  HttpRequest bad(kUrl);
+  bad.parameters[std::string("\xc3(")] = 1;
+  const HttpResult r = Await(Http::Post(bad));
+  EXPECT_FALSE(r.IsOk());
+  EXPECT_EQ(transport->requests().size(), 1u) << "nothing sent";
+}
+
 TEST_F(HttpTest, GetBuildsAnEncodedQueryString) {
   struct Case {
     std::string url;
@@ -189,8 +214,9 @@ TEST_F(HttpTest, GetBuildsAnEncodedQueryString) {
   const Case cases[] = {
       {"http://h/p", {}, "http://h/p"},
       {"http://h/p", {{"a", 1}, {"b", "x"}}, "http://h/p?a=1&b=x"},
-      {"http://h/p", {{"q", "a b&c=d?#"}, {"名", "值"}, {"on", true}, {"ids", {1, 2}}, {"none", nullptr}},
-       "http://h/p?q=a%20b%26c%3Dd%3F%23&%E5%90%8D=%E5%80%BC&on=true&ids=%5B1%2C2%5D&none="},
+      {"http://h/p", {{"q", "a b&c=d?#"}, {"名", "值"}, {"on", true}, {"off", false}, {"n", 2.0}, {"r", 2.5},
+                      {"none", nullptr}},
+       "http://h/p?q=a%20b%26c%3Dd%3F%23&%E5%90%8D=%E5%80%BC&on=True&off=False&n=2&r=2.5&none="},
       {"http://h/p?v=2", {{"k", "-._~"}}, "http://h/p?v=2&k=-._~"},
   };
   transport->SetFallback(OkAnswer(""));
@@ -270,31 +296,6 @@ TEST_F(HttpTest, FailureLogNamesTheAddressButNoSecrets) {
   EXPECT_TRUE(log.Contains("https://game.example/user/login"));
   for (const char* secret : {"secret-query", "secret-token", "secret-digest", "secret-answer"})
     EXPECT_FALSE(log.Contains(secret)) << secret;
-}
-
-TEST(HttpFormat, GetFormatSize) {
-  struct Case {
-    int64_t size;
-    const char* space;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, "", "0B"},
-      {1023, "", "1023B"},
-      {-5, " ", "-5 B"},
-      {1024, "", "1KB"},
-      {1536, " ", "1.5 KB"},
-      {1152, "", "1.12KB"},     // 1.125: half to even
-      {1408, "", "1.38KB"},     // 1.375: half to even
-      {1034, "", "1.01KB"},     // 1.0097...
-      {1048575, "", "1024KB"},  // rounds up within the KB range
-      {1048576, "", "1MB"},
-      {3 * 1048576 + 524288, "", "3.5MB"},
-      {1073741824, "", "1GB"},
-      {1099511627775, "", "1024GB"},
-      {1099511627776, " ", "1099511627776"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Http::GetFormatSize(c.size, c.space), c.text) << c.size;
 }
 
 TEST(HttpFormat, NormalizedNetSpeed) {

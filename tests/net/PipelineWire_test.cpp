@@ -1,6 +1,7 @@
 // The pipeline end to end over libcurl against servers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include "core/ZipHelper.h"
 #include "net/BaseController.h"
 #include "net/EmailController.h"
 #include "net/RoleController.h"
@@ -107,6 +108,37 @@ TEST_F(PipelineWireTest, HtmlErrorPageBecomesTheMessage) {
   EXPECT_EQ(r.code, StatusCode::UnknownError);
   EXPECT_EQ(r.message, page);
   EXPECT_EQ(events, (std::vector<std::string>{"error 0 " + page, Red(page)})) << "the mail poll shows no lock";
+}
+
+// A transfer that fails after "200" arrived is a failure with no status, through the error path.
+TEST_F(PipelineWireTest, AFailureAfterTheStatusLineIsNoSuccess) {
+  const ZipHelper::Bytes bomb = ZipHelper::Compress(ZipHelper::Bytes((16 << 20) + 1, ' '));
+  struct Case {
+    const char* what;
+    std::string answer;
+    int holdMs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"statusCode\":200", 0, ""},
+      {"timed out", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"statusCode\":200", 3000, "Request timeout"},
+      {"decoded size above the limit",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n\r\n" +
+           std::string(bomb.begin(), bomb.end()),
+       0, std::string(web::kAnswerTooLarge)},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    testsupport::RawServer raw({{c.answer, c.holdMs}});
+    const Result r = Await(BaseController::Post(Request(raw.Url("/role/init")).SetTimeout(1)), 4);
+    EXPECT_FALSE(r.IsOk()) << c.what;
+    EXPECT_EQ(r.code, StatusCode::UnknownError) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.message, c.message) << c.what;
+    }
+    EXPECT_FALSE(r.message.empty()) << c.what;
+    EXPECT_EQ(events, (std::vector<std::string>{"open 0.5", "close", "error 0 " + r.message, Red(r.message)})) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/async/scheduler.h"
@@ -87,6 +92,30 @@ TEST_F(EngineLoop, FirstFrameRunsOnceBeforeTheFirstFrameCallEvenAfterReactivatio
                             "t.late", "t.deactivate", "t.activate", "t.frame", "t.late"}));
 }
 
+// Many behaviours activated and deactivated (some again activated, some destroyed) before any
+// frame: the first frame reaches those active then, once each, in the order they were first
+// queued.
+TEST_F(EngineLoop, FirstFramesFollowTheQueueThroughManyDeactivationsBeforeAFrame) {
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 300; ++i) {
+    objects.push_back(SceneObject::Create(std::to_string(i)));
+    objects.back()->AddBehaviour<Recorder>(std::to_string(i));
+  }
+  Calls expected;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 3 != 0) objects[static_cast<size_t>(i)]->SetActive(false);
+    if (i % 3 == 1) objects[static_cast<size_t>(i)]->SetActive(true);  // queued again, at the end
+    if (i % 5 == 0) objects[static_cast<size_t>(i)]->Destroy();
+  }
+  for (int i = 0; i < 300; i += 3)
+    if (i % 5 != 0) expected.push_back(std::to_string(i) + ".first");
+  for (int i = 1; i < 300; i += 3)
+    if (i % 5 != 0) expected.push_back(std::to_string(i) + ".first");
+  g_calls.clear();
+  Frames(2);
+  EXPECT_EQ(g_calls, expected);
+}
+
 TEST_F(EngineLoop, DestroyDeactivatesBeforeTeardownAndEndsLiveness) {
   SceneObject* parent = SceneObject::Create("p");
   SceneObject* child = SceneObject::Create("c");
@@ -157,6 +186,94 @@ TEST_F(EngineLoop, HierarchyQueriesAndSiblings) {
   EXPECT_EQ(root->parent(), nullptr);
 }
 
+// A long seeded run of joins, leaves from anywhere, moves to either end and destructions keeps
+// the children of an ordered parent and the top-level objects exactly in the order of a plain
+// list (also after many left without the list being read), and an unordered holder keeps the
+// same members.
+TEST_F(EngineLoop, SiblingOrderMatchesAPlainListThroughLeavesFromAnywhere) {
+  SceneObject* ordered = SceneObject::Create("ordered");
+  SceneObject* holder = SceneObject::Create("holder");
+  holder->SetUnorderedChildren(true);
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 48; ++i) {
+    objects.push_back(SceneObject::Create(std::to_string(i)));
+    objects.back()->SetParent(holder);
+  }
+  std::vector<SceneObject*> inOrdered, onTop;
+  auto take = [](std::vector<SceneObject*>& list, SceneObject* o) {
+    list.erase(std::remove(list.begin(), list.end(), o), list.end());
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(ordered->childCount(), inOrdered.size()) << "step " << step;
+    for (size_t k = 0; k < inOrdered.size(); ++k) {
+      ASSERT_EQ(ordered->GetChild(k), inOrdered[k]) << "step " << step << ", child " << k;
+      ASSERT_EQ(inOrdered[k]->GetSiblingIndex(), static_cast<int>(k));
+    }
+    std::vector<SceneObject*> top;
+    for (SceneObject* r : SceneObject::Roots())
+      if (std::find(objects.begin(), objects.end(), r) != objects.end()) top.push_back(r);
+    ASSERT_EQ(top, onTop) << "step " << step;
+    std::vector<SceneObject*> held, expected;
+    for (auto& c : holder->children()) held.push_back(c.get());
+    for (SceneObject* o : objects)
+      if (o->parent() == holder) expected.push_back(o);
+    std::sort(held.begin(), held.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(held, expected) << "step " << step;
+    for (size_t k = 0; k < holder->childCount(); ++k) ASSERT_EQ(holder->GetChild(k)->GetSiblingIndex(), static_cast<int>(k));
+  };
+  std::mt19937 rng(11);
+  for (int step = 0; step < 6000; ++step) {
+    const size_t pick = rng() % objects.size();
+    SceneObject* o = objects[pick];
+    std::vector<SceneObject*>* list = o->parent() == ordered ? &inOrdered : o->parent() == nullptr ? &onTop : nullptr;
+    // Runs of leaves only, so that many holes are left before the next read.
+    const unsigned op = step % 500 < 100 ? 2 : rng() % 6;
+    switch (op) {
+      case 0:
+        if (o->parent() != ordered) {
+          if (list) take(*list, o);
+          inOrdered.push_back(o);
+        }
+        o->SetParent(ordered);
+        break;
+      case 1:
+        if (o->parent() != nullptr) {
+          if (list) take(*list, o);
+          onTop.push_back(o);
+        }
+        o->SetParent(nullptr);
+        break;
+      case 2:
+        if (list) take(*list, o);
+        o->SetParent(holder);
+        break;
+      case 3:
+        if (list) {
+          take(*list, o);
+          list->insert(list->begin(), o);
+        }
+        o->SetAsFirstSibling();
+        break;
+      case 4:
+        if (list) {
+          take(*list, o);
+          list->push_back(o);
+        }
+        o->SetAsLastSibling();
+        break;
+      case 5:
+        if (list) take(*list, o);
+        o->Destroy();
+        objects[pick] = SceneObject::Create("again");
+        onTop.push_back(objects[pick]);
+        break;
+    }
+    if (step % 89 == 0) check(step);
+  }
+  check(-1);
+}
+
 TEST_F(EngineLoop, SceneLoadKeepsOnlyPersistentObjects) {
   SceneObject* keep = SceneObject::Create("keep");
   keep->DontDestroyOnLoad();
@@ -200,6 +317,38 @@ TEST_F(EngineLoop, TasksResumeInTheFrameLoopInScaledAndUnscaledTime) {
   EXPECT_EQ(t.result(), 14);
   // Next frame: 1; one second of game time at scale 2: two frames later; one real second: four.
   EXPECT_EQ(frames, (std::vector<int64_t>{0, 1, 3, 7}));
+}
+
+TEST_F(EngineLoop, LaterThisFrameResumesInTheCallingFrameUntilItsResumptionPassHasRun) {
+  // Each records the frame it began waiting in and the frame it resumed in.
+  struct Waiter : engine::Behaviour {
+    std::vector<std::pair<int64_t, int64_t>>* out = nullptr;
+    bool late = false;
+    static async::Task<void> Wait(std::vector<std::pair<int64_t, int64_t>>& out) {
+      const int64_t began = engine::Time::frameCount();
+      co_await async::LaterThisFrame();
+      out.emplace_back(began, engine::Time::frameCount());
+      co_await async::LaterThisFrame();  // begun inside the pass: the next frame's
+      out.emplace_back(began, engine::Time::frameCount());
+    }
+    void OnFirstFrame() override {
+      if (!late) async::Spawn(Wait(*out));
+    }
+    void OnLateFrame() override {
+      if (late && engine::Time::frameCount() == 1) async::Spawn(Wait(*out));
+    }
+  };
+  std::vector<std::pair<int64_t, int64_t>> early, late, outside;
+  SceneObject* o = SceneObject::Create("waiters");
+  o->AddBehaviour<Waiter>()->out = &early;
+  auto* after = o->AddBehaviour<Waiter>();
+  after->out = &late;
+  after->late = true;
+  async::Spawn(Waiter::Wait(outside));  // between frames: the next one's pass
+  Frames(4);
+  EXPECT_EQ(early, (std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {1, 2}}));
+  EXPECT_EQ(late, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {1, 3}})) << "the pass was over";
+  EXPECT_EQ(outside, (std::vector<std::pair<int64_t, int64_t>>{{0, 1}, {0, 2}}));
 }
 
 TEST_F(EngineLoop, SpawnLogsWhatEscapesAndResetDestroysWaitingFrames) {
@@ -265,6 +414,105 @@ TEST_F(PrefsStore, ACorruptFileIsReportedAndLeftUntouched) {
   std::ifstream in(path, std::ios::binary);
   std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(after, junk);
+}
+
+// A second connection to the store file that holds its write lock while alive.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~StoreLock() { Release(); sqlite3_close(db_); }
+  bool locked() const { return locked_; }
+  void Release() {
+    if (std::exchange(locked_, false)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
+int Mode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+TEST_F(PrefsStore, AWriteTheStoreCannotTakeIsReportedAndNotKept) {
+  const std::string path = TempDir() + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  engine::Prefs::SetBusyTimeout(20);
+  ASSERT_TRUE(engine::Prefs::SetInt("a", 1));
+  {
+    StoreLock lock(path);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_FALSE(engine::Prefs::SetInt("a", 2));
+    EXPECT_FALSE(engine::Prefs::SetString("b", "new"));
+    EXPECT_FALSE(engine::Prefs::DeleteKey("a"));
+    EXPECT_FALSE(engine::Prefs::DeleteAll());
+    // Reads give what the store holds.
+    EXPECT_EQ(engine::Prefs::GetInt("a"), 1);
+    EXPECT_FALSE(engine::Prefs::HasKey("b"));
+    EXPECT_TRUE(engine::Prefs::SetInt("a", 1)) << "an unchanged value needs no write";
+  }
+  EXPECT_TRUE(engine::Prefs::SetInt("a", 3));
+  engine::Prefs::Close();
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_EQ(engine::Prefs::GetInt("a"), 3);
+  EXPECT_FALSE(engine::Prefs::HasKey("b"));
+  engine::Prefs::Close();
+}
+
+TEST_F(PrefsStore, AWriteOutlastsALockHeldLongerThanOneWait) {
+  const std::string path = TempDir() + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  engine::Prefs::SetBusyTimeout(100);
+  StoreLock lock(path);
+  ASSERT_TRUE(lock.locked());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    lock.Release();
+  });
+  EXPECT_TRUE(engine::Prefs::SetInt("a", 7));
+  release.join();
+  engine::Prefs::Close();
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_EQ(engine::Prefs::GetInt("a"), 7);
+  engine::Prefs::Close();
+}
+
+TEST_F(PrefsStore, AnEmptyFileIsADamagedStore) {
+  const std::string path = TempDir() + "/prefs.db";
+  { std::ofstream(path, std::ios::binary); }
+  std::string error;
+  EXPECT_FALSE(engine::Prefs::Open(path, &error));
+  EXPECT_NE(error.find(path), std::string::npos);
+  EXPECT_NE(error.find("empty"), std::string::npos) << error;
+  EXPECT_FALSE(engine::Prefs::persistent());
+  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "left as it is";
+}
+
+TEST_F(PrefsStore, TheStoreAndItsFolderArePrivate) {
+  namespace fs = std::filesystem;
+  const std::string folder = TempDir() + "/data/torvessa", path = folder + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_TRUE(engine::Prefs::SetString("k", "v"));
+  EXPECT_EQ(Mode(folder), 0700);
+  EXPECT_EQ(Mode(path), 0600);
+  EXPECT_EQ(Mode(path + "-wal"), 0600);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"prefs.db", "prefs.db-shm", "prefs.db-wal"})) << "no file left from creating";
+  engine::Prefs::Close();
+
+  // An existing store that others could read is made private when opened.
+  ::chmod(path.c_str(), 0644);
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_EQ(Mode(path), 0600);
+  EXPECT_EQ(engine::Prefs::GetString("k"), "v");
+  engine::Prefs::Close();
 }
 
 class ResourceFiles : public testsupport::EngineTest {};

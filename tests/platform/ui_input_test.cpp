@@ -45,6 +45,61 @@ TEST_F(UiTest, ClickHookRunsBeforeSelectionAndListeners) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "changed:on"), 1);
 }
 
+TEST_F(UiTest, ButtonsTiedToAControllerKeepExactlyTheSelectedPageSelected) {
+  ui::Package::AddPackage(R"({"name": "Tabs", "components": [
+      {"name": "Bar", "size": [600, 100],
+       "controllers": [{"name": "tabCtr", "pages": ["a", "b", "c"], "selected": 1}],
+       "children": [
+         {"type": "button", "name": "aBtn", "size": [200, 100], "mode": "radio", "controller": "tabCtr", "page": "a"},
+         {"type": "button", "name": "bBtn", "xy": [200, 0], "size": [200, 100], "mode": "radio", "controller": "tabCtr", "page": "b"},
+         {"type": "button", "name": "cBtn", "xy": [400, 0], "size": [200, 100], "mode": "radio", "selected": true,
+          "controller": "tabCtr", "page": "c"},
+         {"type": "button", "name": "lost", "mode": "radio", "controller": "tabCtr", "page": "z"},
+         {"type": "button", "name": "stray", "mode": "radio", "controller": "nope", "page": "a"},
+         {"type": "text", "name": "label", "controller": "tabCtr", "page": "a"}
+       ]}]})",
+                          "", {});
+  auto bar = uitest::Make("Bar", "Tabs");
+  ASSERT_TRUE(bar);
+  root().AddChild(bar);
+  auto controller = bar->GetController("tabCtr");
+  std::vector<std::shared_ptr<ui::Button>> tabs;
+  for (const char* name : {"aBtn", "bBtn", "cBtn"}) tabs.push_back(bar->GetChild<ui::Button>(name));
+  auto selected = [&] {
+    std::string which;
+    for (auto& tab : tabs)
+      if (tab->selected()) which += tab->name();
+    return which;
+  };
+  EXPECT_EQ(selected(), "bBtn") << "the controller's page, not the description's flag";
+
+  Calls changes;
+  for (auto& tab : tabs) tab->onChanged.Add([&](ui::Button& b) { changes.push_back(b.name()); });
+  // Pressed one after another, through the hit test, and again.
+  const std::pair<size_t, const char*> presses[] = {{0, "aBtn"}, {2, "cBtn"}, {2, "cBtn"}, {1, "bBtn"}, {0, "aBtn"}};
+  for (auto& [index, want] : presses) {
+    ASSERT_TRUE(root().Click(tabs[index]->LocalToRoot({100, 50}))) << want;
+    EXPECT_EQ(selected(), want);
+    EXPECT_EQ(controller->selectedIndex(), static_cast<int>(index));
+  }
+  EXPECT_EQ(changes, (Calls{"aBtn", "cBtn", "bBtn", "aBtn"})) << "a press on the selected tab changes nothing";
+
+  controller->SetSelectedPage("c");  // from code
+  EXPECT_EQ(selected(), "cBtn");
+
+  // Ties that name no page or controller, or no button, are logged and left out.
+  EXPECT_EQ(bar->GetChild<ui::Button>("lost")->relatedController(), nullptr);
+  EXPECT_EQ(bar->GetChild<ui::Button>("stray")->relatedController(), nullptr);
+  EXPECT_EQ(log.Count("cannot be tied"), 3u);
+
+  // A disposed button lets go of the controller.
+  size_t listeners = controller->onChanged.count();
+  tabs[0]->Dispose();
+  EXPECT_EQ(controller->onChanged.count(), listeners - 1);
+  controller->SetSelectedPage("a");
+  EXPECT_EQ(selected(), "");
+}
+
 TEST_F(UiTest, ClicksHonourTouchableAndVisibleUpTheChain) {
   struct Case {
     const char* what;
@@ -259,6 +314,28 @@ TEST_F(PopupFixture, NestedPopupsCloseFromTheNewest) {
   EXPECT_EQ(popup->xy(), (engine::Vector2{5, 5}));
   root().HidePopup();
   EXPECT_FALSE(root().HasAnyPopup());
+}
+
+TEST_F(PopupFixture, APopupWithoutALayerOpensAboveEveryScreen) {
+  // A full-screen layer above the target's, as a pushed screen lies over another.
+  auto screen = std::make_shared<ui::Component>();
+  screen->SetName("screen");
+  screen->SetSize(1080, 2160);
+  screen->SetOpaque(true);
+  screen->SetSortingOrder(10);
+  root().AddChild(screen);
+  int insideClicks = 0;
+  inside->onClick.Add([&](ui::InputEvent&) { ++insideClicks; });
+  root().ShowPopup(popup, target.get());
+  EXPECT_GT(popup->sortingOrder(), 10);
+  EXPECT_TRUE(root().Click(inside->LocalToRoot(inside->size() / 2)));
+  EXPECT_EQ(insideClicks, 1) << "a press on the popup reaches it, not the screen beneath";
+
+  // A popup with a layer of its own keeps it.
+  root().HidePopup();
+  popup->SetSortingOrder(5);
+  root().ShowPopup(popup, target.get());
+  EXPECT_EQ(popup->sortingOrder(), 5);
 }
 
 TEST_F(UiTest, DumpShowsTheVisibleTree) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "tests/platform/ui_test_util.h"
 
 namespace {
@@ -116,12 +119,116 @@ TEST_F(UiTest, ChildrenKeepSortingOrder) {
   EXPECT_EQ(names(), "zbMTa");
 }
 
+// A long seeded run of adds, moves, re-sorts and removals anywhere in the list keeps exactly
+// the order of a plain list, and every index query agrees with it, also after many children
+// left without the list being read in between.
+TEST_F(UiTest, ChildOrderMatchesAPlainListThroughRemovalsAnywhere) {
+  auto c = std::make_shared<ui::Component>();
+  root().AddChild(c);
+  std::vector<std::shared_ptr<ui::Image>> pool;
+  for (int i = 0; i < 64; ++i) {
+    auto o = std::make_shared<ui::Image>();
+    o->SetName(std::to_string(i));
+    o->SetSortingOrder(i % 4 == 0 ? 5 : 0);
+    pool.push_back(o);
+  }
+  std::vector<ui::Object*> model;
+  auto take = [&](ui::Object* o) { model.erase(std::remove(model.begin(), model.end(), o), model.end()); };
+  // Within the run of its sorting order, as near `wanted` as that allows.
+  auto place = [&](ui::Object* o, int order, size_t wanted) {
+    size_t lo = 0, hi = 0;
+    for (ui::Object* m : model) {
+      lo += m->sortingOrder() < order;
+      hi += m->sortingOrder() <= order;
+    }
+    model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::clamp(wanted, lo, hi)), o);
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(c->numChildren(), model.size()) << "step " << step;
+    ASSERT_EQ(c->sceneObject()->childCount(), model.size()) << "step " << step;
+    for (size_t k = 0; k < model.size(); ++k) {
+      ASSERT_EQ(c->children()[k].get(), model[k]) << "step " << step << ", child " << k;
+      ASSERT_EQ(c->GetChildAt(k).get(), model[k]);
+      ASSERT_EQ(c->GetChildIndex(*model[k]), static_cast<int>(k));
+      ASSERT_EQ(model[k]->parent(), c.get());
+    }
+  };
+  std::mt19937 rng(7);
+  for (int step = 0; step < 6000; ++step) {
+    const auto& o = pool[rng() % pool.size()];
+    const size_t wanted = rng() % (model.size() + 2);
+    // Runs of removals only, so that many holes are left before the next read.
+    const unsigned op = step % 500 < 100 ? 3 + rng() % 2 : rng() % 6;
+    switch (op) {
+      case 0:
+      case 1:
+        take(o.get());
+        place(o.get(), o->sortingOrder(), model.size());
+        c->AddChild(o);
+        break;
+      case 2:
+        take(o.get());
+        place(o.get(), o->sortingOrder(), wanted);
+        c->AddChildAt(o, static_cast<int>(wanted));
+        break;
+      case 3:
+        take(o.get());
+        c->RemoveChild(*o);
+        break;
+      case 4:
+        if (!model.empty()) {
+          const size_t index = wanted % model.size();
+          ui::Object* at = model[index];
+          take(at);
+          EXPECT_EQ(c->RemoveChildAt(index).get(), at);
+        }
+        break;
+      case 5: {
+        const int order = o->sortingOrder() == 0 ? 5 : 0;
+        if (o->parent() == c.get()) {
+          take(o.get());
+          place(o.get(), order, model.size());
+        }
+        o->SetSortingOrder(order);
+        break;
+      }
+    }
+    if (step % 97 == 0) check(step);
+    ASSERT_EQ(c->numChildren(), model.size()) << "step " << step;
+  }
+  check(-1);
+  c->RemoveChildren();
+  EXPECT_EQ(c->numChildren(), 0u);
+  EXPECT_EQ(c->sceneObject()->childCount(), 0u);
+}
+
 TEST_F(UiTest, AddingAnObjectInsideItselfIsRefused) {
   Tree t;
   t.leaf->AddChild(t.parent);
   EXPECT_EQ(t.parent->parent(), nullptr);
   EXPECT_EQ(t.leaf->numChildren(), 0u);
   EXPECT_TRUE(log.Contains("inside itself"));
+}
+
+// Positions are kept apart from the objects: each object keeps its own through the deaths and
+// births of many others, and a new object starts at the origin even where a dead one stood.
+TEST_F(UiTest, EveryObjectKeepsItsOwnPositionThroughOthersComingAndGoing) {
+  std::vector<std::shared_ptr<ui::Image>> live;
+  for (int i = 0; i < 9000; ++i) {
+    live.push_back(std::make_shared<ui::Image>());
+    live.back()->SetXY(static_cast<float>(i), static_cast<float>(-i));
+  }
+  for (size_t i = 0; i < live.size(); i += 2) live[i].reset();  // every other one dies
+  for (size_t i = 0; i < live.size(); i += 2) {
+    live[i] = std::make_shared<ui::Image>();
+    EXPECT_EQ(live[i]->xy(), (engine::Vector2{0, 0})) << "new object " << i;
+    live[i]->SetX(0.5f + static_cast<float>(i));
+  }
+  for (size_t i = 0; i < live.size(); ++i) {
+    const float x = i % 2 == 0 ? 0.5f + static_cast<float>(i) : static_cast<float>(i);
+    const float y = i % 2 == 0 ? 0.0f : -static_cast<float>(i);
+    ASSERT_EQ(live[i]->xy(), (engine::Vector2{x, y})) << "object " << i;
+  }
 }
 
 TEST_F(UiTest, PlacementAndCoordinates) {

@@ -163,6 +163,17 @@ TEST_F(UiTest, UnreadableDescriptionsAreRefused) {
       R"({"name": "P", "components": [{"name": "A", "type": "text"}]})",
       R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "items": [{"type": "spin"}]}]}]})",
       R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "text": 5}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": {"a": {"type": "text"}}}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [5]}]})",
+      R"({"name": "P", "components": [{"name": "A", "transitions": [{"items": []}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "controllers": [{"pages": ["a"]}]}]})",
+      R"({"name": "P", "resources": [{"id": "x"}]})",
+      R"({"name": "P", "components": []} {})",
+      R"({"name": "P", "components": [],})",
+      R"({"name": "P", "extra": [1,,2]})",
+      R"({"name": "P", "extra": tru})",
+      R"({"name": "P", "extra": 1e400})",
+      R"([{"name": "P"}])",
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);
@@ -171,6 +182,75 @@ TEST_F(UiTest, UnreadableDescriptionsAreRefused) {
     EXPECT_TRUE(log.Contains("package description unreadable"));
   }
   EXPECT_TRUE(ui::Package::packages().empty());
+
+  // Nesting: unknown keys are read too, and nothing nests deeper than 64 levels.
+  auto nested = [](int levels) {
+    return R"({"name": "P", "extra": )" + std::string(static_cast<size_t>(levels), '[') +
+           std::string(static_cast<size_t>(levels), ']') + "}";
+  };
+  log.Clear();
+  EXPECT_EQ(ui::Package::AddPackage(nested(100000), "", {}), nullptr);
+  EXPECT_TRUE(log.Contains("nested more than 64 deep"));
+  EXPECT_EQ(ui::Package::AddPackage(nested(64), "", {}), nullptr);
+  EXPECT_TRUE(ui::Package::AddPackage(nested(63), "", {})) << "the package object and 63 levels";
+}
+
+TEST_F(UiTest, NumbersOutOfRangeRejectThePackage) {
+  const char* bad[] = {
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "fontSize": 407e7}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "fontSize": -2147483649}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "input", "maxLength": 1e300}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "sortingOrder": 9223372036854775808}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "combo", "selectedIndex": 3e9}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"name": "b", "src": "A", "pages": {"c": 5e9}}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "controllers": [{"name": "c", "selected": 4e9}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "xy": [1e39, 0]}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "alpha": -1e300}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "times": 1e10}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "labels": {"l": 1e40}}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "items": [{"type": "controller", "page": 1e20}]}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "items": [{"type": "scale", "end": 1e39}]}]}]})",
+      R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "fontSize": "30"}]}]})",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    log.Clear();
+    EXPECT_EQ(ui::Package::AddPackage(text, "", {}), nullptr);
+    EXPECT_TRUE(log.Contains("package description unreadable"));
+  }
+  EXPECT_TRUE(ui::Package::packages().empty());
+
+  // In range: the whole part of a fractional int, the extremes of an int.
+  ASSERT_TRUE(ui::Package::AddPackage(R"({"name": "P", "components": [{"name": "A", "children": [
+      {"type": "text", "name": "a", "fontSize": 30.7, "sortingOrder": -2147483648},
+      {"type": "text", "name": "b", "fontSize": 2147483647}]}]})", "", {}));
+  auto a = uitest::Make("A", "P");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetChild<ui::TextField>("a")->fontSize(), 30);
+  EXPECT_EQ(a->GetChild("a")->sortingOrder(), -2147483648);
+  EXPECT_EQ(a->GetChild<ui::TextField>("b")->fontSize(), 2147483647);
+}
+
+TEST_F(UiTest, OneCreationMakesABoundedNumberOfObjects) {
+  // Six levels of seven copies of the next: 7^6 = 117,649 objects, far over the budget.
+  std::string text = R"({"name": "Bomb", "components": [)";
+  for (int level = 0; level < 6; ++level) {
+    text += R"({"name": "L)" + std::to_string(level) + R"(", "children": [)";
+    for (int i = 0; i < 7; ++i)
+      text += std::string(i ? "," : "") + R"({"name": "c", "src": "L)" + std::to_string(level + 1) + R"("})";
+    text += "]},";
+  }
+  text += R"({"name": "L6", "children": [{"type": "text", "name": "t"}]}]})";
+  ASSERT_TRUE(ui::Package::AddPackage(text, "", {}));
+  const size_t before = ui::Object::liveCount();
+  EXPECT_EQ(ui::Package::CreateObject("Bomb", "L0"), nullptr);
+  EXPECT_TRUE(log.Contains("\"Bomb/L0\" would make more than"));
+  EXPECT_EQ(ui::Object::liveCount(), before) << "a refused creation leaves nothing behind";
+
+  // Within the budget the same package still works, and the next creation starts afresh.
+  auto small = uitest::Make("L3", "Bomb");  // 7^3 copies of L6 and their texts
+  ASSERT_TRUE(small);
+  EXPECT_TRUE(uitest::Make("L3", "Bomb"));
 }
 
 TEST_F(UiTest, PackagesAreFoundReAddedAndRemoved) {

@@ -64,6 +64,13 @@ TEST_F(UiTest, TextInputTyping) {
   EXPECT_EQ(input->text(), "账号名字很长") << "cut to 6 characters";
   EXPECT_TRUE(input->Type("账号名字很长"));  // unchanged: no event
   EXPECT_EQ(changes, (std::vector<std::string>{"账号名字很长"}));
+  // The limit counts UTF-16 code units: a character beyond U+FFFF takes two of the six.
+  EXPECT_TRUE(input->Type("ab\U0001F600\U0001F600cd"));
+  EXPECT_EQ(input->text(), "ab\U0001F600\U0001F600");
+  EXPECT_TRUE(input->Type("abcde\U0001F600"));
+  EXPECT_EQ(input->text(), "abcde") << "never half a character";
+  EXPECT_TRUE(input->Type("账号名字很长"));
+  changes.resize(1);
   input->SetPassword(true);
   EXPECT_EQ(input->displayText(), "******");
   input->SetText("");  // set by code: no event

@@ -1,8 +1,11 @@
 // End-to-end tests of the libcurl transport against servers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
+#include "core/ZipHelper.h"
 #include "net/Http.h"
 #include "platform/engine/engine.h"
 #include "platform/web/curl_transport.h"
@@ -60,6 +63,36 @@ TEST_F(WebTest, HeadersArriveInOrderAndLargeBodiesWithoutExpectContinue) {
   EXPECT_TRUE(zeta < type && type < alpha && alpha < auth) << head;
   EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
   EXPECT_EQ(raw.bodies()[0].size(), size_t{3} << 20);
+}
+
+// The request asks once for the encodings the transport decodes, unless the caller asked itself.
+TEST_F(WebTest, AcceptEncodingIsSentOnceAndTheCallersOwnWins) {
+  auto count = [](const std::string& head, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = head.find(what); at != std::string::npos; at = head.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> headers;
+    const char* expected;  // the value the server must see
+  };
+  const Case cases[] = {
+      {"default", {{"Content-Type", "application/json;charset=utf-8"}}, "deflate, gzip"},
+      {"the caller's own", {{"accept-encoding", "identity"}}, "identity"},
+  };
+  for (const Case& c : cases) {
+    testsupport::RawServer raw;
+    web::Request r = Post(raw.Url("/p"), "{}");
+    r.headers = c.headers;
+    const web::Response answer = Await(web::Fetch(r));
+    EXPECT_TRUE(answer.ok()) << c.what << ": " << answer.error;
+    ASSERT_EQ(raw.heads().size(), 1u) << c.what;
+    std::string head = raw.heads()[0];
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    EXPECT_EQ(count(head, "\r\naccept-encoding:"), 1u) << c.what << ": " << head;
+    EXPECT_NE(head.find(std::string("\r\naccept-encoding: ") + c.expected), std::string::npos) << c.what << ": " << head;
+  }
 }
 
 TEST_F(WebTest, RawPostWithoutContentTypeGetsNoFormType) {
@@ -166,7 +199,65 @@ TEST_F(WebTest, ConnectionCutBeforeTheBodyEndsIsAFailure) {
   const HttpResult r = Await(Http::Post(HttpRequest(server.Url("/cut"))));
   EXPECT_TRUE(r.isNetworkError);
   EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(r.responseCode, 0) << "the status line alone is no answer";
   EXPECT_TRUE(r.text.empty());
+}
+
+TEST_F(WebTest, ATimeOutAfterTheStatusLineReportsNoStatus) {
+  testsupport::RawServer raw({{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"statusCode\":200", 3000}});
+  HttpRequest info(raw.Url("/p"));
+  info.timeout = 1;
+  const HttpResult r = Await(Http::Post(info), 4);
+  EXPECT_TRUE(r.isNetworkError);
+  EXPECT_EQ(r.error, "Request timeout");
+  EXPECT_EQ(r.responseCode, 0);
+  EXPECT_TRUE(r.text.empty());
+}
+
+// Answers above the transport's limits, with and without a length, plain and gzip-encoded.
+TEST_F(WebTest, AnswersAboveTheSizeLimitsFail) {
+  curl = std::make_shared<web::CurlTransport>(web::CurlTransport::Options{"", 64 << 10, 256 << 10});
+  web::SetTransport(curl);
+  auto gzip = [](size_t size) {
+    const ZipHelper::Bytes packed = ZipHelper::Compress(ZipHelper::Bytes(size, '0'));
+    return std::string(packed.begin(), packed.end());
+  };
+  auto sized = [](const std::string& body, const std::string& extra = "") {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+           "Connection: close\r\n\r\n" + body;
+  };
+  auto chunked = [](const std::string& body) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + std::string(size) +
+           "\r\n" + body + "\r\n0\r\n\r\n";
+  };
+  const std::string gzipped = "Content-Encoding: gzip\r\n";
+  struct Case {
+    const char* what;
+    std::string answer;
+    size_t kept;  // 0: too large
+  };
+  const Case cases[] = {
+      {"at the limit", sized(std::string(64 << 10, 'a')), 64 << 10},
+      {"length above the limit", sized(std::string((64 << 10) + 1, 'a')), 0},
+      {"no length, above the limit", chunked(std::string(100 << 10, 'a')), 0},
+      {"gzip within both limits", sized(gzip(200 << 10), gzipped), 200 << 10},
+      {"gzip decoding above the limit", sized(gzip(1 << 20), gzipped), 0},
+  };
+  for (const Case& c : cases) {
+    testsupport::RawServer raw({{c.answer, 0}});
+    const HttpResult r = Await(Http::Post(HttpRequest(raw.Url("/p"))));
+    if (c.kept) {
+      EXPECT_TRUE(r.IsOk()) << c.what << ": " << r.error;
+      EXPECT_EQ(r.text.size(), c.kept) << c.what;
+    } else {
+      EXPECT_TRUE(r.isNetworkError) << c.what;
+      EXPECT_EQ(r.error, web::kAnswerTooLarge) << c.what;
+      EXPECT_EQ(r.responseCode, 0) << c.what;
+      EXPECT_TRUE(r.text.empty()) << c.what;
+    }
+  }
 }
 
 TEST_F(WebTest, GetQueryValuesArriveIntact) {
@@ -206,6 +297,62 @@ TEST_F(WebTest, DownloadHandlerReceivesTheBodyAndMayRefuseIt) {
   info.handler = [](std::string_view) { return false; };
   const HttpResult refused = Await(Http::Get(info));
   EXPECT_TRUE(refused.isNetworkError);
+}
+
+TEST_F(WebTest, ReusedHandlesCarryNothingOverFromOneKindOfCallToTheNext) {
+  curl = std::make_shared<web::CurlTransport>(web::CurlTransport::Options{"", 1024, 1024});
+  web::SetTransport(curl);
+  testsupport::ScriptedServer server(nullptr, true);
+  const std::string big(4096, 'b');
+  for (const char* path : {"/a", "/get", "/up", "/file", "/b"}) server.Script(path, {200, "ok"});
+  server.Script("/file", {200, big});
+  server.Script("/big", {200, big});
+
+  web::Request a = Post(server.Url("/a"), R"({"k":1})");
+  a.headers = {{"X-First", "1"}};
+  EXPECT_TRUE(Await(web::Fetch(a)).ok());
+  web::Request get;
+  get.url = server.Url("/get");
+  EXPECT_TRUE(Await(web::Fetch(get)).ok());
+  web::Request up = Post(server.Url("/up"));
+  auto form = std::make_shared<web::Form>();
+  form->AddField("f", "v");
+  up.form = form;
+  EXPECT_TRUE(Await(web::Fetch(up)).ok());
+  web::Request file;
+  file.url = server.Url("/file");
+  std::string received;
+  file.downloadHandler = [&](std::string_view chunk) {
+    received += chunk;
+    return true;
+  };
+  EXPECT_TRUE(Await(web::Fetch(file)).ok());
+  EXPECT_TRUE(Await(web::Fetch(file)).ok());
+  EXPECT_EQ(received, "ok" + big) << "a handler takes any size";
+  const web::Response capped = Await(web::Fetch(Post(server.Url("/big"))));
+  EXPECT_EQ(capped.error, web::kAnswerTooLarge) << "the size limit is back after a download";
+  web::Request b = Post(server.Url("/b"), "x");
+  b.headers = {{"X-Second", "2"}};
+  EXPECT_TRUE(Await(web::Fetch(b)).ok());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 7u);
+  const struct {
+    const char* method;
+    const char* path;
+    const char* body;
+  } expected[] = {{"POST", "/a", R"({"k":1})"}, {"GET", "/get", ""}, {"POST", "/up", nullptr}, {"GET", "/file", ""},
+                  {"GET", "/file", ""},         {"POST", "/big", ""}, {"POST", "/b", "x"}};
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].method, expected[i].method) << i;
+    EXPECT_EQ(requests[i].path, expected[i].path) << i;
+    if (expected[i].body) {
+      EXPECT_EQ(requests[i].body, expected[i].body) << i;
+    }
+    EXPECT_EQ(requests[i].HasHeader("X-First"), i == 0) << i;
+  }
+  EXPECT_EQ(requests[2].parts.size(), 1u);
+  EXPECT_EQ(requests[6].Header("X-Second"), "2");
 }
 
 TEST_F(WebTest, UploadSendsAMultipartBodyWhateverContentTypeWasSet) {
@@ -274,6 +421,74 @@ TEST_F(WebTest, DefaultTransportIsLibcurl) {
   EXPECT_EQ(task.result().text, "hi");
 }
 
+// Where a redirect may lead a request, and what it carries there.
+struct RedirectCase {
+  const char* what;
+  web::Method method;
+  int status;
+  const char* to;  // "same", "other" (another port) or "plain" (http)
+  bool followed;
+  const char* method_there;  // when followed
+  bool bodyThere, tokenThere;
+};
+
+class WebRedirectTest : public WebTest {
+ protected:
+  // Sends each case from `start` and checks what arrived at its target.
+  void Check(testsupport::ScriptedServer& start, testsupport::ScriptedServer& other,
+             testsupport::ScriptedServer* plain, const std::vector<RedirectCase>& cases) {
+    int n = 0;
+    for (const RedirectCase& c : cases) {
+      const std::string path = "/to" + std::to_string(++n);
+      testsupport::ScriptedServer& target = std::string(c.to) == "same" ? start : std::string(c.to) == "other" ? other : *plain;
+      target.Script(path, {200, "arrived", "text/plain"});
+      start.Script("/start" + std::to_string(n), {c.status, "", "text/plain", 0, false, {{"Location", target.Url(path)}}});
+      web::Request r = Post(start.Url("/start" + std::to_string(n)), c.method == web::Method::Post ? "secret=1" : "");
+      r.method = c.method;
+      r.headers = {{"Content-Type", "text/plain"}, {"Authorization", "Bearer token"}};
+      const web::Response answer = Await(web::Fetch(r));
+      const auto arrived = target.requests();
+      const auto at = std::find_if(arrived.begin(), arrived.end(), [&](const auto& q) { return q.path == path; });
+      if (!c.followed) {
+        EXPECT_FALSE(answer.ok()) << c.what;
+        EXPECT_EQ(answer.error, web::kRedirectRefused) << c.what;
+        EXPECT_EQ(at, arrived.end()) << c.what << ": nothing reaches the target";
+        continue;
+      }
+      EXPECT_TRUE(answer.ok()) << c.what << ": " << answer.error;
+      EXPECT_EQ(answer.body, "arrived") << c.what;
+      ASSERT_NE(at, arrived.end()) << c.what;
+      EXPECT_EQ(at->method, c.method_there) << c.what;
+      EXPECT_EQ(at->body, c.bodyThere ? "secret=1" : "") << c.what;
+      EXPECT_EQ(at->HasHeader("Authorization"), c.tokenThere) << c.what;
+    }
+  }
+};
+
+TEST_F(WebRedirectTest, ABodyOrTokenNeverFollowsToAnotherOrigin) {
+  testsupport::ScriptedServer start, other;
+  using M = web::Method;
+  Check(start, other, nullptr,
+        {
+            {"307 POST, same origin", M::Post, 307, "same", true, "POST", true, true},
+            {"308 POST, same origin", M::Post, 308, "same", true, "POST", true, true},
+            {"307 POST, another origin", M::Post, 307, "other", false, "", false, false},
+            {"308 POST, another origin", M::Post, 308, "other", false, "", false, false},
+            {"302 POST, another origin: GET without body or token", M::Post, 302, "other", true, "GET", false, false},
+            {"303 POST, same origin: GET with the token", M::Post, 303, "same", true, "GET", false, true},
+            {"307 GET, another origin: without the token", M::Get, 307, "other", true, "GET", false, false},
+        });
+}
+
+TEST_F(WebRedirectTest, EndlessRedirectsEnd) {
+  testsupport::ScriptedServer server;
+  for (int i = 0; i < 20; ++i)
+    server.Script("/loop", {302, "", "text/plain", 0, false, {{"Location", server.Url("/loop")}}});
+  const web::Response answer = Await(web::Fetch(Post(server.Url("/loop"))));
+  EXPECT_EQ(answer.error, web::kRedirectRefused);
+  EXPECT_EQ(server.Count("/loop"), 9u) << "the request and eight redirects";
+}
+
 class WebTlsTest : public WebTest {
  protected:
   static void SetUpTestSuite() { identity = testsupport::TlsIdentity::Create(); }
@@ -332,6 +547,35 @@ TEST_F(WebTlsTest, TrustedServerPassesAndTheCallbackMayStillRefuse) {
   const HttpResult refused = Await(Http::Post(refusing));
   EXPECT_TRUE(refused.isNetworkError);
   EXPECT_EQ(server.Count("/p"), 2u) << "nothing is sent to a refused server";
+}
+
+}  // namespace
+
+namespace {
+
+class WebTlsRedirectTest : public WebRedirectTest {
+ protected:
+  static void SetUpTestSuite() { identity = testsupport::TlsIdentity::Create(); }
+  static void TearDownTestSuite() { identity.reset(); }
+  static inline std::shared_ptr<const testsupport::TlsIdentity> identity;
+};
+
+TEST_F(WebTlsRedirectTest, RedirectsFromHttpsGoOnlyToHttps) {
+  const std::string file = TempDir() + "/ca.pem";
+  std::ofstream(file) << identity->pem;
+  curl = std::make_shared<web::CurlTransport>(web::CurlTransport::Options{file});
+  web::SetTransport(curl);
+  testsupport::ScriptedServer start(identity), other(identity), plain;
+  using M = web::Method;
+  Check(start, other, &plain,
+        {
+            {"307 POST to http", M::Post, 307, "plain", false, "", false, false},
+            {"302 POST to http", M::Post, 302, "plain", false, "", false, false},
+            {"301 GET to http", M::Get, 301, "plain", false, "", false, false},
+            {"307 POST to https, same origin", M::Post, 307, "same", true, "POST", true, true},
+            {"302 GET to https, another origin", M::Get, 302, "other", true, "GET", false, false},
+        });
+  EXPECT_TRUE(plain.requests().empty());
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ TEST_F(DialogTest, AGiftCodeIsAskedForAndRedeemed) {
 TEST_F(DialogTest, ANameOfTwoToEightCharactersIsSentAndTheFirstRenameNeedsNoDiamonds) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"龙", false}, {"龙王", true}, {"一二三四五六七八", true}, {"一二三四五六七八九", false}, {"", false}, {"ab", true},
+      // Lengths are UTF-16 code units: a character beyond U+FFFF counts two.
+      {"\U0001F409", true}, {"\U0001F409\U0001F409\U0001F409\U0001F409", true},
+      {"\U0001F409\U0001F409\U0001F409\U0001F409\U0001F409", false}, {"一二三四五六七\U0001F409", false},
   };
   ChangeNameView* view = ChangeNameView::ShowView();
   ASSERT_NE(view, nullptr);

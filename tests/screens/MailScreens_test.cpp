@@ -110,6 +110,31 @@ TEST_F(MailScreens, CollectingOrDeletingOneMailSendsItsIdAloneAndADeletionRemove
   EXPECT_EQ(view->viewCtr->selectedIndex(), 0);
 }
 
+TEST_F(MailScreens, ACollectedMailShowsItsDeleteButtonAsSoonAsTheAnswerComes) {
+  Mails({Mail("m1", 100, true, false, Items({{2, 10}}), "甲"), Mail("m2", 200, true, false, Items({{1, 5}}), "乙")});
+  EmailView* view = Open();
+  auto row = [&](const std::string& desc) -> ui::Component* {
+    for (ui::Component* cell : Cells(view->list))
+      if (Child(cell, "desc")->text() == desc) return cell;
+    return nullptr;
+  };
+  ASSERT_NE(row("甲"), nullptr);
+  transport->Queue("/email/getEmails",
+                   Changes({Entry(GameEvent::emailGetChange, Json::array({{{"id", "m1"}, {"isGet", true}}}))}));
+  ASSERT_TRUE(Tap(Child<ui::Button>(row("甲"), "getBtn")));
+  Settle();
+  ASSERT_NE(row("甲"), nullptr);
+  EXPECT_FALSE(Child<ui::Button>(row("甲"), "getBtn")->visible());
+  EXPECT_TRUE(Child<ui::Button>(row("甲"), "deleteBtn")->visible());
+  EXPECT_TRUE(Child<ui::Button>(row("乙"), "getBtn")->visible()) << "the other mail still waits";
+  EXPECT_EQ(Descs(view), (std::vector<std::string>{"乙", "甲"})) << "a finished mail sorts after the others";
+
+  // Closed, the screen no longer follows the mail events.
+  UIManager::PopView("Main", true);
+  Change(GameEvent::emailGetChange, Json::array({{{"id", "m2"}, {"isGet", true}}}));
+  EXPECT_TRUE(Child<ui::Button>(row("乙"), "getBtn")->visible());
+}
+
 TEST_F(MailScreens, CollectingAllTipsWithoutMailsOrRewardsAndElseSendsEveryCollectableId) {
   EmailView* view = Open();
   EXPECT_EQ(view->viewCtr->selectedIndex(), 0);
@@ -209,14 +234,33 @@ TEST_F(MailSend, SendingChecksIdAndChoiceThenSendsOneGemOfTheChosenLevel) {
   EXPECT_EQ(tips.back(), "请选择宝石") << "the level is chosen again for the next gem";
 }
 
-TEST_F(MailSend, ChangingTheKindForgetsTheLevelChosenBefore) {
+TEST_F(MailSend, OnlyShowingAndASuccessfulSendClearTheLevelChoice) {
   view->idInput->Type("2002");
   ASSERT_TRUE(Choose(view->gemBox, 0));
   ASSERT_TRUE(Choose(view->levelBox, 1));
   ASSERT_TRUE(Choose(view->gemBox, 1));  // now freezing gems: 1201 only
+  EXPECT_TRUE(view->touchLevelBox) << "a new kind keeps the level choice";
+  EXPECT_EQ(view->levelBox->title(), "选择等级");
+  EXPECT_EQ(view->levelBox->value(), "1201") << "its place among the new kind's gems";
+
+  transport->Queue("/email/sendEmail", Refused("对方邮箱已满"));
+  ASSERT_TRUE(Tap(view->sendBtn));
+  Settle();
+  EXPECT_EQ(Bodies("/email/sendEmail"),
+            (std::vector<Json>{{{"playerId", "2002"}, {"items", {{{"sysId", 1201}, {"num", 1}}}}}}));
+  EXPECT_TRUE(view->touchLevelBox) << "a failed send keeps it";
+
+  tips.clear();
+  ASSERT_TRUE(Choose(view->gemBox, 2));  // no gems of this kind: the box has nothing chosen
   ASSERT_TRUE(Tap(view->sendBtn));
   Settle();
   EXPECT_EQ(tips, (std::vector<std::string>{"请选择宝石"}));
-  EXPECT_TRUE(Bodies("/email/sendEmail").empty());
+  EXPECT_EQ(Bodies("/email/sendEmail").size(), 1u) << "nothing more to send";
+
+  // Showing the screen again starts without a choice.
+  UIManager::PopView("Main", true);
+  view = EmailSendView::ShowView();
+  EXPECT_FALSE(view->touchGemBox);
+  EXPECT_FALSE(view->touchLevelBox);
   EXPECT_EQ(view->levelBox->value(), "");
 }

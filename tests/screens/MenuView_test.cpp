@@ -1,5 +1,6 @@
-// The menu: tabs replace the top of the "Main" stack, the other buttons push on top, the
-// settings popup, the one-shot fight page and the badges on the main screen's gold counter.
+// The menu: tabs replace the top of the "Main" stack, the other buttons push their screens on
+// top, the settings popup, the one-shot fight page and the badges on the main screen's gold
+// counter. Every button opens the client's own screen.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,12 +9,12 @@
 
 #include "core/TimeExtenstion.h"
 #include "core/TimerManager.h"
+#include "screens/ActivityView.h"
 #include "screens/CodeView.h"
 #include "screens/GemView.h"
 #include "screens/LuckyDrawView.h"
 #include "screens/MainView.h"
 #include "screens/MenuView.h"
-#include "screens/ScreenLinks.h"
 #include "tests/screens/screen_fixture.h"
 #include "view/RedPointView.h"
 #include "view/SettingView.h"
@@ -38,6 +39,26 @@ class MenuViewTest : public screentest::ScreenTest {
     const auto* stack = UIManager::GetStack("Main");
     return stack != nullptr ? *stack : none;
   }
+  // Whether touches at the centre and near the four corners of an object land on it.
+  static bool Reached(ui::Object* button) {
+    const engine::Vector2 size = button->size();
+    const engine::Vector2 points[] = {{size.x / 2, size.y / 2}, {4, 4}, {size.x - 4, 4}, {4, size.y - 4},
+                                      {size.x - 4, size.y - 4}};
+    for (const engine::Vector2& p : points) {
+      ui::Object::Ptr hit = ui::Root::inst().HitTest(button->LocalToRoot(p));
+      bool inside = false;
+      for (ui::Object* o = hit.get(); o != nullptr && !inside; o = o->parent()) inside = o == button;
+      if (!inside) return false;
+    }
+    return true;
+  }
+  // The buttons and combo boxes a player sees on a screen, list cells (which scroll) left out.
+  static void CollectButtons(ui::Object& object, std::vector<ui::Object*>& out) {
+    if (!object.onStage() || !object.touchable() || object.kind() == ui::Kind::List) return;
+    if (object.kind() == ui::Kind::Button || object.kind() == ui::Kind::ComboBox) out.push_back(&object);
+    if (auto* component = dynamic_cast<ui::Component*>(&object))
+      for (const ui::Object::Ptr& child : component->children()) CollectButtons(*child, out);
+  }
   static std::string Top() {
     UIComponent* top = UIManager::GetTopView("Main");
     return top != nullptr && top->view != nullptr ? top->view->name() : "";
@@ -45,9 +66,8 @@ class MenuViewTest : public screentest::ScreenTest {
 };
 
 TEST_F(MenuViewTest, TabsReplaceTheTopScreenAndTheOtherButtonsPushOnTop) {
-  // Mail stands in for its screen with the gift-code dialog, which is pushed the same way.
-  ScreenLinks::email = [] { CodeView::ShowView(); };
   MenuView* menu = Open();
+  UIManager::PopAllView("Main");  // the fight page of the first activation
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(Tap(menu->cardBtn));
   EXPECT_EQ(Top(), ComName::LuckyDraw);
@@ -58,7 +78,7 @@ TEST_F(MenuViewTest, TabsReplaceTheTopScreenAndTheOtherButtonsPushOnTop) {
 
   ASSERT_TRUE(Tap(menu->emailBtn));
   EXPECT_EQ(Stack().size(), 2u);
-  EXPECT_EQ(Top(), ComName::Code);
+  EXPECT_EQ(Top(), ComName::Email);
   EXPECT_FALSE(Showing(ComName::Gem));
   UIManager::PopView("Main", true);  // the back button
   EXPECT_EQ(Top(), ComName::Gem);
@@ -70,34 +90,29 @@ TEST_F(MenuViewTest, TabsReplaceTheTopScreenAndTheOtherButtonsPushOnTop) {
 }
 
 TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
-  std::vector<std::string> opened;
-  auto record = [&opened](const char* name) { return [&opened, name] { opened.push_back(name); }; };
-  ScreenLinks::fight = record("fight");
-  ScreenLinks::activity = record("activity");
-  ScreenLinks::noticeList = record("notice");
-  ScreenLinks::achi = record("achi");
-  ScreenLinks::email = record("email");
-  ScreenLinks::rank = record("rank");
   MenuView* menu = Open();
-  opened.clear();  // the fight page of the first activation
+  UIManager::PopAllView("Main");  // the fight page of the first activation
 
-  // The tabs pop first: a screen on the stack goes with each of them, not with the others.
+  // The tabs pop first: the screen below goes with each of them and stays under the others.
   struct Case {
     ui::Button* button;
-    const char* screen;
-    bool pops;
+    std::string screen;
+    bool tab;
   };
   const Case cases[] = {
-      {menu->fightBtn, "fight", true},   {menu->actiBtn, "activity", true}, {menu->noticeBtn, "notice", false},
-      {menu->achiBtn, "achi", false},    {menu->emailBtn, "email", false},  {menu->rankBtn, "rank", false},
+      {menu->cardBtn, ComName::LuckyDraw, true}, {menu->heroBtn, ComName::Hero, true},
+      {menu->fightBtn, ComName::Fight, true},    {menu->diaBtn, ComName::Gem, true},
+      {menu->actiBtn, ComName::Activity, true},  {menu->noticeBtn, ComName::NoticeList, false},
+      {menu->achiBtn, ComName::Achi, false},     {menu->emailBtn, ComName::Email, false},
+      {menu->rankBtn, ComName::Rank, false},
   };
   for (const Case& c : cases) {
     CodeView::ShowView();
-    const size_t before = Stack().size();
     ASSERT_TRUE(Tap(c.button)) << c.screen;
-    ASSERT_FALSE(opened.empty()) << c.screen;
-    EXPECT_EQ(opened.back(), c.screen);
-    EXPECT_EQ(Stack().size(), c.pops ? before - 1 : before) << c.screen;
+    EXPECT_EQ(Top(), c.screen);
+    EXPECT_TRUE(Showing(c.screen)) << c.screen;
+    EXPECT_EQ(Stack().size(), c.tab ? 1u : 2u) << c.screen;
+    EXPECT_EQ(Stack().front()->view->name(), c.tab ? c.screen : std::string(ComName::Code)) << c.screen;
     UIManager::PopAllView("Main");
   }
   ASSERT_TRUE(Tap(menu->setBtn));
@@ -107,17 +122,84 @@ TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
   EXPECT_LT(settings->view->y(), menu->setBtn->LocalToRoot().y) << "above the button";
 }
 
-TEST_F(MenuViewTest, TheFightPageOpensOnTheFirstActivationAfterLoginOnly) {
-  int fights = 0;
-  ScreenLinks::fight = [&fights] { ++fights; };
+TEST_F(MenuViewTest, EveryMenuButtonStaysWithinReachOverEveryTab) {
+  MenuView* menu = Open();  // the fight page on top
+  const std::vector<ui::Button*> tabs = {menu->cardBtn, menu->heroBtn, menu->fightBtn, menu->diaBtn, menu->actiBtn};
+  const std::vector<ui::Button*> all = {menu->cardBtn,   menu->heroBtn, menu->fightBtn, menu->diaBtn,
+                                        menu->actiBtn,   menu->noticeBtn, menu->achiBtn, menu->emailBtn,
+                                        menu->rankBtn,   menu->setBtn};
+  for (ui::Button* tab : tabs) {
+    // A touch where the button is, as a player gives it.
+    ASSERT_TRUE(ui::Root::inst().Click(tab->LocalToRoot(tab->size() / 2))) << tab->name();
+    ASSERT_EQ(Stack().size(), 1u) << tab->name();
+    for (ui::Button* button : all) EXPECT_TRUE(Reached(button)) << button->name() << " over " << Top();
+    // Nor do the main screen's counters or the menu hide a button of the tab screen.
+    std::vector<ui::Object*> own;
+    CollectButtons(*UIManager::GetTopView("Main")->view, own);
+    EXPECT_FALSE(own.empty()) << Top();
+    for (ui::Object* button : own) EXPECT_TRUE(Reached(button)) << button->name() << " of " << Top();
+  }
+  EXPECT_EQ(Top(), ComName::Activity);
+}
+
+TEST_F(MenuViewTest, TheScreensPushedFromTheMenuKeepTheirButtonsWithinReach) {
   MenuView* menu = Open();
-  EXPECT_EQ(fights, 1);
+  // The sign-in screen is pushed from the activity tab.
+  ASSERT_TRUE(Tap(menu->actiBtn));
+  ActivityView* activity = UIManager::GetViewClass<ActivityView>(ComName::Activity);
+  ASSERT_NE(activity, nullptr);
+  const std::vector<std::pair<ui::Object*, std::string>> pushes = {
+      {menu->noticeBtn, ComName::NoticeList}, {menu->achiBtn, ComName::Achi}, {menu->emailBtn, ComName::Email},
+      {menu->rankBtn, ComName::Rank},         {activity->signInBtn, ComName::WeekSignIn}};
+  for (const auto& [button, screen] : pushes) {
+    ASSERT_TRUE(ui::Root::inst().Click(button->LocalToRoot(button->size() / 2))) << screen;
+    ASSERT_EQ(Top(), screen);
+    std::vector<ui::Object*> own;
+    CollectButtons(*UIManager::GetTopView("Main")->view, own);
+    EXPECT_FALSE(own.empty()) << screen;
+    for (ui::Object* o : own) EXPECT_TRUE(Reached(o)) << o->name() << " of " << screen;
+    UIManager::PopView("Main", true);
+  }
+}
+
+TEST_F(MenuViewTest, ExactlyOneTabIsSelectedAfterEveryPress) {
+  MenuView* menu = Open();  // the fight page on top
+  const std::vector<ui::Button*> tabs = {menu->cardBtn, menu->heroBtn, menu->fightBtn, menu->diaBtn, menu->actiBtn};
+  auto selected = [&] {
+    std::string names;
+    for (ui::Button* tab : tabs)
+      if (tab->selected()) names += (names.empty() ? "" : ",") + tab->name();
+    return names;
+  };
+  auto press = [](ui::Button* button) { return ui::Root::inst().Click(button->LocalToRoot(button->size() / 2)); };
+  EXPECT_EQ(selected(), "fightBtn");
+
+  const size_t order[] = {0, 1, 1, 3, 4, 2, 0, 3, 2, 4};
+  for (size_t index : order) {
+    ASSERT_TRUE(press(tabs[index])) << tabs[index]->name();
+    EXPECT_EQ(selected(), tabs[index]->name());
+    EXPECT_EQ(Page(menu->viewCtr), static_cast<int>(index));
+  }
+  // A screen pushed on top and closed again leaves the tab as it was.
+  ASSERT_TRUE(press(menu->emailBtn));
+  UIManager::PopView("Main", true);
+  ASSERT_TRUE(press(menu->rankBtn));
+  UIManager::PopView("Main", true);
+  EXPECT_EQ(selected(), "actiBtn");
+  EXPECT_EQ(Top(), ComName::Activity);
+}
+
+TEST_F(MenuViewTest, TheFightPageOpensOnTheFirstActivationAfterLoginOnly) {
+  MenuView* menu = Open();
+  EXPECT_EQ(Stack().size(), 1u);
+  EXPECT_EQ(Top(), ComName::Fight);
   EXPECT_EQ(Page(menu->viewCtr), MenuView::kFightPage);
   menu->viewCtr->SetSelectedIndex(0);
+  UIManager::PopAllView("Main");
   UIManager::CloseView(ComName::Menu);
   UIManager::CloseView(ComName::Main);
   Open();
-  EXPECT_EQ(fights, 1);
+  EXPECT_TRUE(Stack().empty());
   EXPECT_EQ(Page(menu->viewCtr), 0);
 }
 

@@ -35,7 +35,6 @@ class ScreenTest : public testsupport::RoleTest {
       if (name != "Click") sounds.push_back(name);
       return std::make_shared<engine::AudioClip>(name, 1.0f);
     });
-    RoleModel::OnLuckyDrawResult(LuckyDrawResultView::ShowView);
     Login("p1");
   }
 

@@ -10,8 +10,6 @@
 #include "battle/CheckData.h"
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightChallengeView.h"
-#include "battle/FightLinks.h"
-#include "battle/FightPeers.h"
 #include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "core/App.h"
@@ -44,7 +42,6 @@
 #include "screens/HeroGemHandleView.h"
 #include "screens/LuckRankLookView.h"
 #include "screens/NoticeView.h"
-#include "screens/ScreenLinks.h"
 #include "view/ETManager.h"
 #include "view/PopupView.h"
 #include "view/RedPointView.h"
@@ -87,22 +84,18 @@ void ResetAll() {
   DRUXSDK::ResetForTests();
   AnchoredPopups::ResetForTests();
   ConfigTables::Reset();
-  RoleModel::ResetForTests();
   HeroGemHandleView::ResetForTests();
-  FightLinks::Reset();
   BattleReportKey::Reset();
   FightSettlementView::ResetForTests();
   FightBatteryInfoView::ResetForTests();
   FightChallengeView::ResetForTests();
   FightSelectHeroView::ResetForTests();
-  FightPeers::Reset();
   RedPointView::ResetForTests();
   UIAnimation::ResetForTests();
   UIHolder::ResetForTests();
   CaptureManager::ResetForTests();
   LuckRankLookView::ResetForTests();
   NoticeView::ResetForTests();
-  ScreenLinks::Reset();
 }
 
 void EngineTest::SetUp() {

@@ -129,6 +129,7 @@ struct ScriptedServer::Impl {
     if (answer.delayMs > 0) stopping.wait_for(lock, std::chrono::milliseconds(answer.delayMs), [this] { return stopped; });
     lock.unlock();
     res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name.c_str(), value);
     if (answer.closeEarly) {
       // The head promises more than is ever sent.
       res.set_content_provider(answer.body.size() + 64, answer.contentType,
@@ -198,6 +199,8 @@ struct RawServer::Impl {
   std::thread thread;
   mutable std::mutex mutex;
   std::vector<std::string> heads, bodies;
+  std::vector<Answer> answers;
+  size_t served = 0;
 
   void Serve(int client) {
     std::string data;
@@ -222,14 +225,21 @@ struct RawServer::Impl {
       heads.push_back(data.substr(0, headEnd));
       bodies.push_back(data.substr(headEnd + 4));
     }
-    static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-    send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    Answer answer{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok", 0};
+    if (served < answers.size()) answer = answers[served];
+    ++served;
+    send(client, answer.bytes.data(), answer.bytes.size(), MSG_NOSIGNAL);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.holdMs);
+    while (!stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     close(client);
   }
 };
 
-RawServer::RawServer() : impl_(std::make_unique<Impl>()) {
+RawServer::RawServer() : RawServer(std::vector<Answer>{}) {}
+
+RawServer::RawServer(std::vector<Answer> answers) : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
+  d.answers = std::move(answers);
   d.fd = BindLocal(d.port, true);
   d.thread = std::thread([&d] {
     while (!d.stop) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/web/request.h"
@@ -36,6 +37,7 @@ struct ServerAnswer {
   std::string contentType = "application/json";
   int delayMs = 0;             // wait before answering
   bool closeEarly = false;     // send the head, then cut the connection before the body
+  std::vector<std::pair<std::string, std::string>> headers = {};  // further answer headers
 };
 
 // A key and a self-signed certificate for 127.0.0.1.
@@ -71,10 +73,16 @@ class ScriptedServer {
 };
 
 // A bare TCP server that records each request exactly as it arrived (head bytes in order,
-// then the body) and answers "200 ok" on a closed connection.
+// then the body) and answers "200 ok" on a closed connection, or the given answers' bytes
+// as they stand, one per connection in order.
 class RawServer {
  public:
+  struct Answer {
+    std::string bytes;  // head and body as sent
+    int holdMs = 0;     // keep the connection open this long after sending, then close it
+  };
   RawServer();
+  explicit RawServer(std::vector<Answer> answers);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;

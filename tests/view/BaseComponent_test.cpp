@@ -18,6 +18,8 @@ class Recorder : public BaseComponent {
  public:
   explicit Recorder(Events* events) : events_(events) {}
   using BaseComponent::AddChildClass;
+  using BaseComponent::AddComponent;
+  using BaseComponent::GetComponent;
   using BaseComponent::childClasses;
   using BaseComponent::timerClocks;
   using BaseComponent::tweens;
@@ -250,6 +252,26 @@ TEST_F(Components, DisposeReachesEveryLiveChildInOrderEachTime) {
   EXPECT_EQ(c, (Events{"dispose", "dispose"})) << "the grandchild through its parent; the freed child skipped";
 }
 
+// Children made after listed ones were freed (their memory is likely handed out again) are
+// listed and reached, once each, among many.
+TEST_F(Components, ChildrenMadeWhereFreedOnesLivedAreListedOnce) {
+  Events events;
+  auto parent = BaseComponent::New<Recorder>(&events);
+  std::vector<std::shared_ptr<Recorder>> kept;
+  std::vector<Events> seen(400);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    auto child = BaseComponent::New<Recorder>(&seen[i]);
+    parent->AddChildClass(child.get());
+    parent->AddChildClass(child.get());
+    if (i % 2 == 0) kept.push_back(child);  // the odd ones are freed at once
+  }
+  for (auto& child : kept) parent->AddChildClass(child.get());
+  parent->Dispose();
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], i % 2 == 0 ? Events{"dispose"} : Events{}) << "child " << i;
+  EXPECT_EQ(parent->childClasses.size(), seen.size()) << "each life is listed once";
+}
+
 TEST_F(Components, AComponentFreedBeforeItsSceneObjectLeavesInertAdapters) {
   Events events;
   auto so = engine::SceneObject::Create("cell", false);
@@ -261,6 +283,24 @@ TEST_F(Components, AComponentFreedBeforeItsSceneObjectLeavesInertAdapters) {
   so->SetActive(false);
   so->Destroy();
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Components, EngineComponentsAreAddedToAndFoundOnTheBoundSceneObject) {
+  Events events;
+  auto unbound = BaseComponent::New<Recorder>(&events);
+  EXPECT_EQ(unbound->AddComponent<UpdateMonoAdapter>(), nullptr) << "no scene object yet";
+  EXPECT_EQ(unbound->GetComponent<BaseMonoAdapter>(), nullptr);
+
+  auto so = engine::SceneObject::Create("cell");
+  auto object = BaseComponent::New<Recorder>(&events);
+  object->AddAdapater(so, false);
+  EXPECT_EQ(object->GetComponent<BaseMonoAdapter>(), so->GetBehaviour<BaseMonoAdapter>());
+  EXPECT_EQ(object->GetComponent<LateUpdateMonoAdapter>(), nullptr);
+  auto* added = object->AddComponent<LateUpdateMonoAdapter>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->sceneObject(), so);
+  EXPECT_EQ(object->GetComponent<LateUpdateMonoAdapter>(), added);
+  EXPECT_EQ(so->GetBehaviours<LateUpdateMonoAdapter>().size(), 1u);
 }
 
 TEST_F(Components, AddAdapaterNeedsASceneObjectAndAnObjectMadeByNew) {

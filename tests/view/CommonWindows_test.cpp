@@ -155,6 +155,42 @@ TEST_F(CommonWindows, EachTipTakesItsOwnLabelAndGivesItBackWhenItsShowEnds) {
   EXPECT_TRUE(first->show->playing());
 }
 
+TEST_F(CommonWindows, TipsRestackNewestLowestAndClearEndsThemAll) {
+  const std::string pool = "标签-弹出提示";
+  for (const char* text : {"a", "b", "c"}) TipView::ShowView(text);
+  ASSERT_EQ(TipView::tips.size(), 3u);
+  const float H = root().height(), W = root().width();
+  const float h = TipView::tips[0]->view->height();
+  TipView::ChangePositions();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(TipView::tips[i]->view->y(), H * 2 / 3 - h * static_cast<float>(3 - i)) << i;
+    EXPECT_FLOAT_EQ(TipView::tips[i]->view->x(), 0) << "a full-width label, centred";
+  }
+
+  TipView* tip = TipView::tips[1];
+  tip->SetMessage("改");
+  EXPECT_EQ(tip->title->text(), "改");
+  tip->view->SetSize(400, h);
+  const std::pair<ui::Align, float> placements[] = {
+      {ui::Align::Left, 0}, {ui::Align::Center, std::trunc((W - 400) / 2)}, {ui::Align::Right, W - 400}};
+  for (auto [alignment, x] : placements) {
+    TipView::alignment = alignment;
+    tip->ChangePosition(0);
+    EXPECT_FLOAT_EQ(tip->view->x(), x);
+    EXPECT_FLOAT_EQ(tip->view->y(), H * 2 / 3);
+  }
+
+  TipView::Clear();
+  EXPECT_TRUE(TipView::tips.empty());
+  EXPECT_EQ(UIManager::FreeCount(pool), 3u);
+  EXPECT_EQ(UIManager::UsingCount(pool), 0u);
+  Frames(150);  // the stopped transitions give nothing back a second time
+  EXPECT_EQ(UIManager::FreeCount(pool), 3u);
+  TipView::ShowView("again");
+  EXPECT_EQ(UIManager::UsingCount(pool), 1u);
+  EXPECT_TRUE(TipView::tips[0]->show->playing());
+}
+
 TEST_F(CommonWindows, TheGlobalTipCallbackShowsATip) {
   UIManager::PopTip("before the callback is set");
   EXPECT_TRUE(TipView::tips.empty());

@@ -444,8 +444,15 @@ TEST_F(LoadTest, TheEntityOwnsWhatItKeeps) {
   EXPECT_EQ(entity->loadedAsset[0]->name(), "fx");
   EXPECT_EQ(entity->loadedAsset[1]->name(), "spark");
   EXPECT_TRUE(log.Contains("nothing loaded for \"missing\""));
-  Load(entity, {"fx"}, false);  // a second load adds to what the entity owns
-  ASSERT_EQ(entity->loadedAsset.size(), 3u);
+  auto first = entity->loadedAsset;
+  Load(entity, {"fx"}, false);  // a second load replaces the list and ends what it held
+  ASSERT_EQ(entity->loadedAsset.size(), 1u);
+  EXPECT_NE(entity->loadedAsset[0], first[0]);
+  for (const auto& object : first) EXPECT_FALSE(object->alive());
+  Load(entity, {}, true);
+  EXPECT_TRUE(entity->loadedAsset.empty()) << "an auto-released load leaves the entity owning nothing";
+  Load(entity, {"spark", "fx"}, false);
+  ASSERT_EQ(entity->loadedAsset.size(), 2u);
 
   auto kept = entity->loadedAsset;
   entity->Hide();

@@ -314,4 +314,20 @@ TEST_F(Views, DisposeTearsEverythingDownAndInitCanStartAgain) {
   UIManager::Init();
   EXPECT_TRUE(root().GetChild("Version"));
   EXPECT_NE(UIManager::ShowView<Probe>("Main", "Hero"), nullptr);
+
+  // The touch and click hooks are there once, not once per Init.
+  int clicks = 0;
+  AudioManager::OnLoad([&](const std::string& name, const std::string&) {
+    if (name == "Click") ++clicks;
+    return engine::ObjectPtr{};
+  });
+  int touches = 0;
+  UIManager::OnTouch([&](engine::Vector2) { ++touches; });
+  root().Touch({10, 20});
+  EXPECT_EQ(touches, 1);
+  auto* confirm = ConfirmView::ShowView();
+  ASSERT_NE(confirm, nullptr);
+  Frames(30);
+  EXPECT_TRUE(Tap(confirm->cancelBtn));
+  EXPECT_EQ(clicks, 2) << "the global button hook and the dialog's own click sound";
 }

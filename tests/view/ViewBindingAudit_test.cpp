@@ -7,6 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "account/AgeTipView.h"
+#include "account/BindAccountView.h"
+#include "account/LoginView.h"
+#include "account/LoginZupView.h"
+#include "account/PasswordView.h"
+#include "account/SignInView.h"
+#include "account/VelmikInfoView.h"
 #include "battle/FightBatteryInfoView.h"
 #include "battle/FightBatteryView.h"
 #include "battle/FightBulletView.h"
@@ -170,6 +177,13 @@ const ViewBinding kViews[] = {
     {"ActivityView", "Main", "Activity", &Make<ActivityView>, {"activityCom"}},
     {"ActivityItem", "Main", "ActivityItem", &Make<ActivityItem>},
     {"WeekSignInView", "Main", "WeekSignIn", &Make<WeekSignInView>},
+    {"LoginZupView", "Login", "LoginZup", &Make<LoginZupView>, {"loginCom", "loginCom.healthCom"}},
+    {"SignInView", "Login", "SignIn", &Make<SignInView>, {"signInCom", "signInCom.healthCom"}},
+    {"PasswordView", "Login", "Password", &Make<PasswordView>, {"passCom", "passCom.healthCom"}},
+    {"BindAccountView", "Login", "BindAccount", &Make<BindAccountView>, {"signInCom", "signInCom.healthCom"}},
+    {"AgeTipView", "Login", "AgeTip", &Make<AgeTipView>},
+    {"LoginView", "Login", "Login", &Make<LoginView>},
+    {"VelmikInfoView", "Common", "VelmikInfo", &Make<VelmikInfoView>},
 };
 
 bool IsUiField(const reflect::TypeInfo& type) {

@@ -1,0 +1,731 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <unordered_map>
+
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/render/markup.h"
+#include "platform/ui/ui.h"
+
+namespace render {
+
+namespace {
+
+// ---- geometry ----
+
+// x' = a x + c y + tx, y' = b x + d y + ty
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  SDL_FPoint Apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+  // this after o
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+            b * o.tx + d * o.ty + ty};
+  }
+  static Affine Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+  static Affine Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+  static Affine Rotate(float degrees) {
+    float r = degrees * std::numbers::pi_v<float> / 180.0f;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs, sn, -sn, cs, 0, 0};
+  }
+  bool AxisAligned() const { return std::abs(b) < 1e-6f && std::abs(c) < 1e-6f && a > 0 && d > 0; }
+  float ScaleX() const { return std::hypot(a, b); }
+  float ScaleY() const { return std::hypot(c, d); }
+  float Uniform() const { return std::sqrt(std::abs(a * d - b * c)); }
+};
+
+// The object's placement in its parent, as the toolkit computes it.
+Affine LocalTransform(const ui::Object& o) {
+  engine::Vector2 pivot{o.pivot().x * o.width(), o.pivot().y * o.height()};
+  engine::Vector2 anchor = o.pivotAsAnchor() ? o.xy() : o.xy() + pivot;
+  Affine m = Affine::Translate(anchor.x, anchor.y);
+  if (o.rotation() != 0) m = m * Affine::Rotate(o.rotation());
+  if (o.scaleX() != 1 || o.scaleY() != 1) m = m * Affine::Scale(o.scaleX(), o.scaleY());
+  if (pivot.x != 0 || pivot.y != 0) m = m * Affine::Translate(-pivot.x, -pivot.y);
+  return m;
+}
+
+SDL_Rect Bounds(const Affine& m, float w, float h) {
+  SDL_FPoint p[4] = {m.Apply(0, 0), m.Apply(w, 0), m.Apply(w, h), m.Apply(0, h)};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  // Far outside any frame (or not a number): clamped so that the conversions stay defined.
+  auto whole = [](float v, bool up) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1e7f, 1e7f);
+    return static_cast<int>(up ? std::ceil(v) : std::floor(v));
+  };
+  int ix = whole(x0, false), iy = whole(y0, false);
+  return {ix, iy, whole(x1, true) - ix, whole(y1, true) - iy};
+}
+
+// ---- colours ----
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(engine::Color c, float alpha) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
+}
+
+constexpr engine::Color kClear{0.106f, 0.122f, 0.141f, 1};            // behind everything
+constexpr engine::Color kUntinted{0.47f, 0.525f, 0.588f, 1};          // placeholder of an untinted picture
+constexpr engine::Color kSelected{1.0f, 0.76f, 0.16f, 1};             // outline of a selected button
+constexpr engine::Color kTrack{0.165f, 0.204f, 0.251f, 1};            // progress bar without parts
+constexpr engine::Color kFill{0.298f, 0.686f, 0.314f, 1};
+constexpr engine::Color kBareText{0, 0, 0, 1};
+
+bool IsWhite(engine::Color c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+// The placeholder of a picture without a texture: its colour (untinted ones a neutral slate).
+engine::Color PlaceholderFill(engine::Color tint) {
+  if (!IsWhite(tint)) return tint;
+  return {kUntinted.r, kUntinted.g, kUntinted.b, tint.a};
+}
+
+// Darker for light fills, lighter for dark ones.
+engine::Color OutlineOf(engine::Color fill) {
+  float lum = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
+  if (lum < 0.3f) return {fill.r + (1 - fill.r) * 0.45f, fill.g + (1 - fill.g) * 0.45f, fill.b + (1 - fill.b) * 0.45f, 1};
+  return {fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, 1};
+}
+
+// ---- text ----
+
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = extra == 0 ? c : c & (0x7Fu >> (extra + 1));
+  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3Fu);
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+bool IsWide(uint32_t cp) { return cp >= 0x2E80; }
+
+struct Piece {
+  std::string text;
+  int font = 0;  // font key
+  TextStyle style;
+  bool image = false;
+  float x = 0, width = 0;
+};
+
+struct Line {
+  std::vector<Piece> pieces;
+  float width = 0, height = 0, ascent = 0;
+};
+
+int FontKey(int px, const TextStyle& s) { return px * 4 + (s.bold ? 1 : 0) + (s.italic ? 2 : 0); }
+
+}  // namespace
+
+std::string FindCjkFont(std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* forced = std::getenv("TORVESSA_FONT"); forced && *forced) {
+    if (fs::is_regular_file(forced, ec)) return forced;
+    if (error) *error = std::string("the font in TORVESSA_FONT does not exist: ") + forced;
+    return {};
+  }
+  static const char* const kCandidates[] = {
+      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",          // fonts-wqy-microhei
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",  // fonts-noto-cjk
+      "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+      "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",            // fonts-wqy-zenhei
+  };
+  for (const char* path : kCandidates)
+    if (fs::is_regular_file(path, ec)) return path;
+  if (error)
+    *error =
+        "no font that covers Chinese is installed: install fonts-wqy-microhei or fonts-noto-cjk "
+        "(scripts/setup.sh does), or set TORVESSA_FONT to a font file";
+  return {};
+}
+
+struct Renderer::Impl {
+  std::string fontPath;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  uint64_t frameNo = 0;
+  Stats stats;
+
+  std::unordered_map<int, TTF_Font*> fonts;
+  std::unordered_map<int, std::unordered_map<uint32_t, int>> advances;  // by font key
+
+  struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  std::unordered_map<std::string, TextTexture> texts;
+
+  struct Picture {
+    std::weak_ptr<engine::Texture> source;
+    SDL_Texture* texture = nullptr;  // nullptr: the file does not decode
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  std::unordered_map<const engine::Texture*, Picture> pictures;
+
+  ~Impl() {
+    DropTextures();
+    for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+    TTF_Quit();
+    IMG_Quit();
+  }
+
+  void DropTextures() {
+    for (auto& [key, t] : texts)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    texts.clear();
+    for (auto& [key, p] : pictures)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    pictures.clear();
+  }
+
+  bool Resize(int w, int h, std::string* error) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (surface && surface->w == w && surface->h == h) return true;
+    DropTextures();
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+    sdl = nullptr;
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);  // copied as it is into windows
+      sdl = SDL_CreateSoftwareRenderer(surface);
+    }
+    if (!sdl) {
+      if (error) *error = std::string("cannot make an off-screen surface: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+
+  TTF_Font* Font(int px, const TextStyle& style) {
+    int key = FontKey(px, style);
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(fontPath.c_str(), px, 0);
+    if (!f) {
+      engine::Log::Error(std::string("render: cannot open the font ") + fontPath + ": " + TTF_GetError());
+      fonts[key] = nullptr;
+      return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    TTF_SetFontStyle(f, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
+    fonts[key] = f;
+    return f;
+  }
+
+  int Advance(int key, TTF_Font* font, uint32_t cp) {
+    auto& table = advances[key];
+    if (auto it = table.find(cp); it != table.end()) return it->second;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) advance = 0;
+    table[cp] = advance;
+    return advance;
+  }
+
+  // ---- primitives ----
+
+  void Fill(const Affine& m, float x, float y, float w, float h, SDL_Color c) {
+    if (c.a == 0 || w <= 0 || h <= 0) return;
+    // Opaque fills are plain copies.
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (m.AxisAligned()) {
+      SDL_FPoint p = m.Apply(x, y);
+      SDL_FRect r{p.x, p.y, w * m.a, h * m.d};
+      SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(sdl, &r);
+      return;
+    }
+    SDL_Vertex v[4];
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {0, 0}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, nullptr, v, 4, kIndices, 6);
+  }
+
+  void Outline(const Affine& m, float w, float h, float thicknessPx, SDL_Color c) {
+    if (w <= 0 || h <= 0) return;
+    float sx = m.ScaleX(), sy = m.ScaleY();
+    if (sx <= 0 || sy <= 0) return;
+    float tx = std::min(w / 2, thicknessPx / sx), ty = std::min(h / 2, thicknessPx / sy);
+    Fill(m, 0, 0, w, ty, c);
+    Fill(m, 0, h - ty, w, ty, c);
+    Fill(m, 0, ty, tx, h - 2 * ty, c);
+    Fill(m, w - tx, ty, tx, h - 2 * ty, c);
+  }
+
+  void Blit(const Affine& m, SDL_Texture* t, float x, float y, float w, float h, SDL_Color c, bool snap) {
+    if (c.a == 0 || w <= 0 || h <= 0) return;
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    if (m.AxisAligned()) {
+      SDL_FPoint p = m.Apply(x, y);
+      SDL_FRect r{p.x, p.y, w * m.a, h * m.d};
+      if (snap) {
+        r.x = std::round(r.x);
+        r.y = std::round(r.y);
+        r.w = std::round(r.w);
+        r.h = std::round(r.h);
+      }
+      SDL_RenderCopyF(sdl, t, nullptr, &r);
+      return;
+    }
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_Vertex v[4];
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {us[k], vs[k]}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, t, v, 4, kIndices, 6);
+  }
+
+  void Placeholder(const Affine& m, float w, float h, engine::Color tint, float alpha) {
+    engine::Color fill = PlaceholderFill(tint);
+    Fill(m, 0, 0, w, h, ToSdl(fill, alpha));
+    engine::Color edge = OutlineOf(fill);
+    edge.a = fill.a;
+    Outline(m, w, h, std::max(1.0f, std::round(2 * m.Uniform())), ToSdl(edge, alpha));
+  }
+
+  // ---- pictures ----
+
+  SDL_Texture* PictureOf(const std::shared_ptr<engine::Texture>& texture, int& w, int& h) {
+    if (!texture) return nullptr;
+    auto it = pictures.find(texture.get());
+    if (it != pictures.end() && it->second.source.lock() != texture) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      pictures.erase(it);
+      it = pictures.end();
+    }
+    if (it == pictures.end()) {
+      Picture p;
+      p.source = texture;
+      const std::string& bytes = texture->bytes();
+      if (!bytes.empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (s) {
+          p.texture = SDL_CreateTextureFromSurface(sdl, s);
+          p.w = s->w;
+          p.h = s->h;
+          SDL_FreeSurface(s);
+          if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        } else {
+          engine::Log::Warning("render: the picture \"" + texture->name() + "\" does not decode: " + IMG_GetError());
+        }
+      }
+      it = pictures.emplace(texture.get(), std::move(p)).first;
+    }
+    it->second.used = frameNo;
+    w = it->second.w;
+    h = it->second.h;
+    return it->second.texture;
+  }
+
+  // ---- texts ----
+
+  TextTexture* TextOf(const Piece& piece) {
+    std::string key = std::to_string(piece.font) + '\x1f' + piece.text;
+    if (auto it = texts.find(key); it != texts.end()) {
+      it->second.used = frameNo;
+      return it->second.texture ? &it->second : nullptr;
+    }
+    TextTexture t;
+    t.used = frameNo;
+    TTF_Font* font = fonts[piece.font];
+    SDL_Surface* s = font ? TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (s) {
+      t.texture = SDL_CreateTextureFromSurface(sdl, s);
+      t.w = s->w;
+      t.h = s->h;
+      SDL_FreeSurface(s);
+      if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    auto& stored = texts[key] = t;
+    return stored.texture ? &stored : nullptr;
+  }
+
+  // Lines of the runs in pixels of the font size px per design pixel; maxWidth 0: no wrapping.
+  std::vector<Line> Layout(const std::vector<TextRun>& runs, float scale, float maxWidth, const TextStyle& base) {
+    std::vector<Line> lines(1);
+    auto startPiece = [&](const TextStyle& style, int key, bool image) {
+      Piece p;
+      p.style = style;
+      p.font = key;
+      p.image = image;
+      p.x = lines.back().width;
+      lines.back().pieces.push_back(std::move(p));
+    };
+    auto metrics = [&](Line& line, TTF_Font* font) {
+      if (!font) return;
+      line.height = std::max(line.height, static_cast<float>(TTF_FontLineSkip(font)));
+      line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(font)));
+    };
+    auto newLine = [&]() { lines.emplace_back(); };
+    TTF_Font* baseFont = Font(std::max(1, static_cast<int>(std::lround(base.size * scale))), base);
+    for (const TextRun& run : runs) {
+      int px = std::max(1, static_cast<int>(std::lround(run.style.size * scale)));
+      TTF_Font* font = Font(px, run.style);
+      int key = FontKey(px, run.style);
+      if (!font) continue;
+      if (run.image) {
+        float side = static_cast<float>(TTF_FontHeight(font));
+        if (maxWidth > 0 && lines.back().width > 0 && lines.back().width + side > maxWidth) newLine();
+        startPiece(run.style, key, true);
+        lines.back().pieces.back().width = side;
+        lines.back().width += side;
+        metrics(lines.back(), font);
+        continue;
+      }
+      startPiece(run.style, key, false);
+      metrics(lines.back(), font);
+      size_t i = 0;
+      while (i < run.text.size()) {
+        size_t at = i;
+        uint32_t cp = NextCodePoint(run.text, i);
+        if (cp == '\n') {
+          newLine();
+          startPiece(run.style, key, false);
+          metrics(lines.back(), font);
+          continue;
+        }
+        if (cp == '\r') continue;
+        float adv = static_cast<float>(Advance(key, font, cp));
+        Line* line = &lines.back();
+        if (maxWidth > 0 && line->width > 0 && line->width + adv > maxWidth && cp != ' ') {
+          // Break after the last space of this piece, or before this character.
+          Piece& cur = line->pieces.back();
+          size_t space = IsWide(cp) ? std::string::npos : cur.text.rfind(' ');
+          std::string carry;
+          if (space != std::string::npos) {
+            carry = cur.text.substr(space + 1);
+            cur.text.resize(space);
+            cur.width = 0;
+            for (size_t k = 0; k < cur.text.size();) cur.width += static_cast<float>(Advance(key, font, NextCodePoint(cur.text, k)));
+          }
+          line->width = cur.x + cur.width;
+          float carryWidth = 0;
+          for (size_t k = 0; k < carry.size();) carryWidth += static_cast<float>(Advance(key, font, NextCodePoint(carry, k)));
+          newLine();
+          startPiece(run.style, key, false);
+          metrics(lines.back(), font);
+          lines.back().pieces.back().text = std::move(carry);
+          lines.back().pieces.back().width = carryWidth;
+          lines.back().width = carryWidth;
+          line = &lines.back();
+        }
+        Piece& cur = line->pieces.back();
+        cur.text.append(run.text, at, i - at);
+        cur.width += adv;
+        line->width += adv;
+      }
+    }
+    for (Line& line : lines)
+      if (line.height == 0) metrics(line, baseFont);
+    return lines;
+  }
+
+  void DrawText(const ui::TextField& field, const Affine& m, float alpha) {
+    std::string shown = field.displayText();
+    if (shown.empty()) return;
+    TextStyle base;
+    base.color = field.color();
+    base.size = std::max(1, field.fontSize());
+    if (field.kind() == ui::Kind::Input && field.text().empty()) alpha *= 0.5f;  // the prompt
+    std::vector<TextRun> runs =
+        field.kind() == ui::Kind::RichText ? MarkupRuns(shown, base) : PlainRuns(shown, base);
+    DrawRuns(runs, base, m, field.width(), field.height(), field.align(), alpha);
+  }
+
+  void DrawRuns(const std::vector<TextRun>& runs, const TextStyle& base, const Affine& m, float w, float h,
+                ui::Align align, float alpha) {
+    float scale = m.Uniform();
+    if (runs.empty() || scale < 1e-3f) return;
+    float boxW = w * scale, boxH = h * scale;
+    std::vector<Line> lines = Layout(runs, scale, boxW, base);
+    float total = 0;
+    for (auto& l : lines) total += l.height;
+    float y = total < boxH ? (boxH - total) / 2 : 0;
+    Affine px = m * Affine::Scale(1 / scale, 1 / scale);
+    bool snap = std::abs(m.a - m.d) < 1e-4f;
+    for (const Line& line : lines) {
+      float x = align == ui::Align::Left ? 0 : align == ui::Align::Center ? (boxW - line.width) / 2 : boxW - line.width;
+      for (const Piece& piece : line.pieces) {
+        TTF_Font* font = fonts[piece.font];
+        if (!font) continue;
+        float top = y + line.ascent - static_cast<float>(TTF_FontAscent(font));
+        SDL_Color c = ToSdl(piece.style.color, alpha);
+        if (piece.image) {
+          Placeholder(px * Affine::Translate(x + piece.x, top), piece.width, piece.width, {1, 1, 1, 1}, alpha);
+          continue;
+        }
+        if (piece.text.empty()) continue;
+        if (TextTexture* t = TextOf(piece)) {
+          Blit(px, t->texture, x + piece.x, top, static_cast<float>(t->w), static_cast<float>(t->h), c, snap);
+          ++stats.texts;
+        }
+        if (piece.style.underline) {
+          float under = top + static_cast<float>(TTF_FontAscent(font)) + std::max(1.0f, scale * 2);
+          Fill(px, x + piece.x, under, piece.width, std::max(1.0f, std::round(scale * 2)), c);
+        }
+      }
+      y += line.height;
+    }
+  }
+
+  // ---- the tree ----
+
+  void Draw(const ui::Object& o, const Affine& m, float alpha, const SDL_Rect& clip) {
+    if (o.disposed() || !o.internalVisible()) return;
+    alpha *= o.alpha();
+    if (alpha <= 0.001f) return;
+    const float w = o.width(), h = o.height();
+    auto* component = dynamic_cast<const ui::Component*>(&o);
+    if (!component) {
+      SDL_Rect b = Bounds(m, w, h), hit;
+      if (!SDL_IntersectRect(&b, &clip, &hit) && o.kind() != ui::Kind::Text && o.kind() != ui::Kind::RichText &&
+          o.kind() != ui::Kind::Input)
+        return;
+    }
+    ++stats.objects;
+    switch (o.kind()) {
+      case ui::Kind::Image: {
+        auto& image = static_cast<const ui::Image&>(o);
+        DrawPicture(image.texture(), m, w, h, image.color(), alpha);
+        return;
+      }
+      case ui::Kind::Text:
+      case ui::Kind::RichText:
+      case ui::Kind::Input: DrawText(static_cast<const ui::TextField&>(o), m, alpha); return;
+      case ui::Kind::Graph:
+      case ui::Kind::Group: return;
+      default: break;
+    }
+    if (!component) return;
+    if (o.kind() == ui::Kind::Loader) {
+      auto& loader = static_cast<const ui::Loader&>(o);
+      if (!loader.component() && (!loader.url().empty() || loader.texture())) DrawPicture(loader.texture(), m, w, h, {1, 1, 1, 1}, alpha);
+    }
+    if (component->numChildren() == 0) DrawBare(*component, m, alpha);
+    SDL_Rect inner = clip;
+    bool clips = o.kind() == ui::Kind::List;
+    if (clips) {
+      SDL_Rect b = Bounds(m, w, h);
+      if (!SDL_IntersectRect(&b, &clip, &inner)) return;
+      SDL_RenderSetClipRect(sdl, &inner);
+    }
+    for (const auto& child : component->children()) Draw(*child, m * LocalTransform(*child), alpha, inner);
+    if (clips) SDL_RenderSetClipRect(sdl, &clip);
+    if (auto* button = dynamic_cast<const ui::Button*>(&o);
+        button && button->selected() && button->mode() != ui::ButtonMode::Common)
+      Outline(m, w, h, std::max(1.0f, std::round(4 * m.Uniform())), ToSdl(kSelected, alpha));
+  }
+
+  void DrawPicture(const std::shared_ptr<engine::Texture>& texture, const Affine& m, float w, float h,
+                   engine::Color tint, float alpha) {
+    int tw = 0, th = 0;
+    if (SDL_Texture* t = PictureOf(texture, tw, th)) {
+      Blit(m, t, 0, 0, w, h, ToSdl(tint, alpha), false);
+      return;
+    }
+    Placeholder(m, w, h, tint, alpha);
+  }
+
+  // Widgets made in code without parts: a box with the title, a bar with its value.
+  void DrawBare(const ui::Component& c, const Affine& m, float alpha) {
+    const float w = c.width(), h = c.height();
+    if (w <= 0 || h <= 0) return;
+    if (auto* bar = dynamic_cast<const ui::ProgressBar*>(&c)) {
+      double range = bar->max() - bar->min();
+      float ratio = range > 0 ? static_cast<float>(std::clamp((bar->value() - bar->min()) / range, 0.0, 1.0)) : 0;
+      Fill(m, 0, 0, w, h, ToSdl(kTrack, alpha));
+      Fill(m, 0, 0, w * ratio, h, ToSdl(kFill, alpha));
+      DrawTitle(bar->text(), m, w, h, {1, 1, 1, 1}, alpha);
+      return;
+    }
+    if (c.kind() != ui::Kind::Label && c.kind() != ui::Kind::Button && c.kind() != ui::Kind::ComboBox) return;
+    Placeholder(m, w, h, {1, 1, 1, 1}, alpha);
+    DrawTitle(c.text(), m, w, h, kBareText, alpha);
+  }
+
+  void DrawTitle(const std::string& title, const Affine& m, float w, float h, engine::Color color, float alpha) {
+    if (title.empty()) return;
+    TextStyle style;
+    style.color = color;
+    style.size = std::clamp(static_cast<int>(h * 0.5f), 8, 32);
+    DrawRuns(PlainRuns(title, style), style, m, w, h, ui::Align::Center, alpha);
+  }
+
+  void Evict() {
+    if (texts.size() > 512) {
+      for (auto it = texts.begin(); it != texts.end();) {
+        if (it->second.used + 30 < frameNo) {
+          if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+          it = texts.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto it = pictures.begin(); it != pictures.end();) {
+      if (it->second.source.expired() || it->second.used + 600 < frameNo) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = pictures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void RenderTree(const ui::Object& root) {
+    ++frameNo;
+    stats = {};
+    const int W = surface->w, H = surface->h;
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_Color clear = ToSdl(kClear, 1);
+    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl);
+    float rw = std::max(1.0f, root.width()), rh = std::max(1.0f, root.height());
+    float s = std::min(static_cast<float>(W) / rw, static_cast<float>(H) / rh);
+    Affine base = Affine::Translate((static_cast<float>(W) - rw * s) / 2, (static_cast<float>(H) - rh * s) / 2) *
+                  Affine::Scale(s, s);
+    SDL_Rect clip{0, 0, W, H};
+    SDL_RenderSetClipRect(sdl, &clip);
+    Draw(root, base, 1, clip);
+    SDL_RenderFlush(sdl);
+    stats.cachedTexts = texts.size();
+    Evict();
+  }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
+  std::string font = FindCjkFont(error);
+  if (font.empty()) return nullptr;
+  if (TTF_Init() != 0) {
+    if (error) *error = std::string("cannot start the font library: ") + TTF_GetError();
+    return nullptr;
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  auto impl = std::make_unique<Impl>();
+  impl->fontPath = font;
+  // The font must open: a broken file is reported now rather than as missing texts.
+  TTF_Font* probe = TTF_OpenFontIndex(font.c_str(), 24, 0);
+  if (!probe) {
+    if (error) *error = "cannot open the font " + font + ": " + TTF_GetError();
+    return nullptr;
+  }
+  TTF_CloseFont(probe);
+  if (!impl->Resize(1080, 2160, error)) return nullptr;
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+FrameView Renderer::Render() {
+  ui::Root& root = ui::Root::inst();
+  engine::Vector2 screen = root.screenSize();
+  return Render(root, static_cast<int>(screen.x), static_cast<int>(screen.y));
+}
+
+FrameView Renderer::Render(const ui::Object& root, int width, int height) {
+  std::string error;
+  if (!d_->Resize(width, height, &error)) {
+    engine::Log::Error("render: " + error);
+    return frame();
+  }
+  d_->RenderTree(root);
+  return frame();
+}
+
+FrameView Renderer::frame() const {
+  SDL_Surface* s = d_->surface;
+  if (!s) return {};
+  return {s->w, s->h, s->pitch, static_cast<const uint8_t*>(s->pixels)};
+}
+
+SDL_Surface* Renderer::surface() const { return d_->surface; }
+
+bool Renderer::SavePNG(const std::string& path, std::string* error) const {
+  FrameView f = frame();
+  return WritePNG(path, f.width, f.height, f.pixels, f.pitch, error);
+}
+
+const std::string& Renderer::fontPath() const { return d_->fontPath; }
+
+Renderer::Stats Renderer::stats() const { return d_->stats; }
+
+bool LoadPNG(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) {
+    if (error) *error = "cannot read " + path + ": " + IMG_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) {
+    if (error) *error = "cannot convert " + path + ": " + SDL_GetError();
+    return false;
+  }
+  width = s->w;
+  height = s->h;
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
+                static_cast<size_t>(width) * 4, rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgba, int pitch, std::string* error) {
+  if (!rgba || width <= 0 || height <= 0) {
+    if (error) *error = "nothing has been drawn";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, pitch,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    if (error) *error = std::string("cannot wrap the frame: ") + SDL_GetError();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    if (error) *error = "cannot write " + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace render

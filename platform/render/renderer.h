@@ -1,0 +1,77 @@
+#pragma once
+// Draws the visible UI tree of the root into an off-screen RGBA frame: the root's design area
+// scaled to fit the frame (centred, the rest cleared), children in drawing order, with alpha,
+// scale, rotation and the clipping of lists. Images show their package texture when its file
+// decodes and otherwise a flat placeholder in the image's colour with an outline; texts and
+// rich texts are set in a font that covers Chinese. Works without a display.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace ui {
+class Object;
+}
+
+namespace render {
+
+// A read-only view of a frame's pixels: 8-bit R, G, B, A bytes, rows top down.
+struct FrameView {
+  int width = 0;
+  int height = 0;
+  int pitch = 0;  // bytes per row
+  const uint8_t* pixels = nullptr;
+  const uint8_t* at(int x, int y) const {
+    return pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x) * 4;
+  }
+};
+
+// The font file that texts are set in: $TORVESSA_FONT when set, else the first installed of
+// the Debian CJK fonts (fonts-wqy-microhei, fonts-noto-cjk). Empty with a message naming the
+// packages when none is found.
+std::string FindCjkFont(std::string* error);
+
+class Renderer {
+ public:
+  // Nothing (with the reason in `error`) when the font or the drawing library is missing.
+  static std::unique_ptr<Renderer> Create(std::string* error);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the root's visible tree at the root's screen size.
+  FrameView Render();
+  // Draws a tree (the root, or any object as if it stood at the root's origin) into a frame of
+  // the given size.
+  FrameView Render(const ui::Object& root, int width, int height);
+  // The last frame drawn.
+  FrameView frame() const;
+  SDL_Surface* surface() const;
+
+  // Writes the last frame as PNG; false with the reason in `error`.
+  bool SavePNG(const std::string& path, std::string* error) const;
+
+  const std::string& fontPath() const;
+  // Drawing statistics of the last frame (benchmarks and tests).
+  struct Stats {
+    int objects = 0;  // objects drawn
+    int texts = 0;    // text pieces drawn
+    size_t cachedTexts = 0;
+  };
+  Stats stats() const;
+
+  struct Impl;
+
+ private:
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> d_;
+};
+
+// Reads a PNG file into 8-bit RGBA rows (top down); false with the reason in `error`.
+bool LoadPNG(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error);
+// Writes 8-bit RGBA rows (top down) as a PNG file.
+bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgba, int pitch, std::string* error);
+
+}  // namespace render

@@ -1,0 +1,259 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace server {
+
+class Store::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("SQL prepare: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, const std::string& text) {
+    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& Bind(int index, int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("SQL step: ") + sqlite3_errmsg(db_));
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+  std::string Text(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) throw std::runtime_error(std::string("SQL bind: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+Store::Store() = default;
+Store::~Store() {
+  if (db_) sqlite3_close(db_);
+}
+
+Store::Statement Store::Prepare(const char* sql) { return Statement(db_, sql); }
+
+void Store::Exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : "unknown";
+    sqlite3_free(message);
+    throw std::runtime_error("SQL: " + text);
+  }
+}
+
+bool Store::Open(const std::string& path, std::string* error) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (error) *error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  try {
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS accounts(account TEXT PRIMARY KEY, open_id TEXT UNIQUE NOT NULL,"
+        " type INTEGER NOT NULL, third TEXT NOT NULL, salt TEXT NOT NULL, hash TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, kind TEXT NOT NULL, owner TEXT NOT NULL,"
+        " expires INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS players(seq INTEGER PRIMARY KEY AUTOINCREMENT, player_id TEXT UNIQUE,"
+        " open_id TEXT UNIQUE NOT NULL, state TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS mails(id INTEGER PRIMARY KEY AUTOINCREMENT, player_id TEXT NOT NULL,"
+        " mail TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS mails_player ON mails(player_id);"
+        "CREATE TABLE IF NOT EXISTS code_claims(code TEXT NOT NULL, player_id TEXT NOT NULL,"
+        " PRIMARY KEY(code, player_id));");
+  } catch (const std::exception& e) {
+    if (error) *error = path + ": " + e.what();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void Store::Begin() { Exec("BEGIN IMMEDIATE"); }
+void Store::Commit() { Exec("COMMIT"); }
+void Store::Rollback() {
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+}
+
+std::optional<Account> Store::AccountWhere(const char* sql, const std::string& value) {
+  Statement s = Prepare(sql);
+  s.Bind(1, value);
+  if (!s.Step()) return std::nullopt;
+  Account a;
+  a.account = s.Text(0);
+  a.openId = s.Text(1);
+  a.type = static_cast<int32_t>(s.Int(2));
+  a.third = s.Text(3);
+  a.salt = s.Text(4);
+  a.hash = s.Text(5);
+  return a;
+}
+
+std::optional<Account> Store::FindAccount(const std::string& account) {
+  return AccountWhere("SELECT account, open_id, type, third, salt, hash FROM accounts WHERE account = ?1", account);
+}
+
+std::optional<Account> Store::FindAccountByOpenId(const std::string& openId) {
+  return AccountWhere("SELECT account, open_id, type, third, salt, hash FROM accounts WHERE open_id = ?1", openId);
+}
+
+bool Store::AddAccount(const Account& a) {
+  if (FindAccount(a.account)) return false;
+  Prepare("INSERT INTO accounts(account, open_id, type, third, salt, hash) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+      .Bind(1, a.account)
+      .Bind(2, a.openId)
+      .Bind(3, int64_t{a.type})
+      .Bind(4, a.third)
+      .Bind(5, a.salt)
+      .Bind(6, a.hash)
+      .Run();
+  return true;
+}
+
+void Store::UpdateAccount(const std::string& oldName, const Account& a) {
+  Prepare("UPDATE accounts SET account = ?1, type = ?2, third = ?3, salt = ?4, hash = ?5 WHERE account = ?6")
+      .Bind(1, a.account)
+      .Bind(2, int64_t{a.type})
+      .Bind(3, a.third)
+      .Bind(4, a.salt)
+      .Bind(5, a.hash)
+      .Bind(6, oldName)
+      .Run();
+}
+
+void Store::AddToken(const std::string& tokenHash, const std::string& kind, const std::string& owner, int64_t nowMs,
+                     int64_t lifeMs) {
+  // Expired tickets and tokens go as new ones come.
+  Prepare("DELETE FROM tokens WHERE expires <= ?1").Bind(1, nowMs).Run();
+  Prepare("INSERT INTO tokens(hash, kind, owner, expires) VALUES(?1, ?2, ?3, ?4)")
+      .Bind(1, tokenHash)
+      .Bind(2, kind)
+      .Bind(3, owner)
+      .Bind(4, nowMs + lifeMs)
+      .Run();
+}
+
+std::optional<std::string> Store::TokenOwner(const std::string& tokenHash, const std::string& kind, int64_t nowMs) {
+  Statement s = Prepare("SELECT owner FROM tokens WHERE hash = ?1 AND kind = ?2 AND expires > ?3");
+  s.Bind(1, tokenHash).Bind(2, kind).Bind(3, nowMs);
+  if (!s.Step()) return std::nullopt;
+  return s.Text(0);
+}
+
+void Store::DeleteToken(const std::string& tokenHash) {
+  Prepare("DELETE FROM tokens WHERE hash = ?1").Bind(1, tokenHash).Run();
+}
+
+std::optional<std::string> Store::PlayerOfOpenId(const std::string& openId) {
+  Statement s = Prepare("SELECT player_id FROM players WHERE open_id = ?1");
+  s.Bind(1, openId);
+  if (!s.Step()) return std::nullopt;
+  return s.Text(0);
+}
+
+std::string Store::AddPlayer(const std::string& openId, const Json& state) {
+  Prepare("INSERT INTO players(open_id, state) VALUES(?1, '{}')").Bind(1, openId).Run();
+  const int64_t seq = sqlite3_last_insert_rowid(db_);
+  const std::string id = std::to_string(100000 + seq);
+  Json withId = state;
+  withId["role"]["playerId"] = id;
+  Prepare("UPDATE players SET player_id = ?1, state = ?2 WHERE seq = ?3")
+      .Bind(1, id)
+      .Bind(2, withId.dump(-1, ' ', false, Json::error_handler_t::replace))
+      .Bind(3, seq)
+      .Run();
+  return id;
+}
+
+std::optional<Json> Store::LoadPlayer(const std::string& playerId) {
+  Statement s = Prepare("SELECT state FROM players WHERE player_id = ?1");
+  s.Bind(1, playerId);
+  if (!s.Step()) return std::nullopt;
+  Json state = Json::parse(s.Text(0), nullptr, false);
+  if (state.is_discarded() || !state.is_object()) throw std::runtime_error("damaged state of player " + playerId);
+  return state;
+}
+
+void Store::SavePlayer(const std::string& playerId, const Json& state) {
+  Prepare("UPDATE players SET state = ?1 WHERE player_id = ?2")
+      .Bind(1, state.dump(-1, ' ', false, Json::error_handler_t::replace))
+      .Bind(2, playerId)
+      .Run();
+}
+
+std::vector<std::pair<std::string, Json>> Store::AllPlayers() {
+  std::vector<std::pair<std::string, Json>> out;
+  Statement s = Prepare("SELECT player_id, state FROM players WHERE player_id IS NOT NULL ORDER BY seq");
+  while (s.Step()) {
+    Json state = Json::parse(s.Text(1), nullptr, false);
+    if (!state.is_discarded() && state.is_object()) out.emplace_back(s.Text(0), std::move(state));
+  }
+  return out;
+}
+
+int64_t Store::AddMail(const std::string& playerId, const Json& mail) {
+  Prepare("INSERT INTO mails(player_id, mail) VALUES(?1, ?2)")
+      .Bind(1, playerId)
+      .Bind(2, mail.dump(-1, ' ', false, Json::error_handler_t::replace))
+      .Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<StoredMail> Store::Mails(const std::string& playerId) {
+  std::vector<StoredMail> out;
+  Statement s = Prepare("SELECT id, mail FROM mails WHERE player_id = ?1 ORDER BY id");
+  s.Bind(1, playerId);
+  while (s.Step()) {
+    Json mail = Json::parse(s.Text(1), nullptr, false);
+    if (!mail.is_discarded() && mail.is_object()) out.push_back({s.Int(0), std::move(mail)});
+  }
+  return out;
+}
+
+void Store::UpdateMail(const std::string& playerId, int64_t id, const Json& mail) {
+  Prepare("UPDATE mails SET mail = ?1 WHERE id = ?2 AND player_id = ?3")
+      .Bind(1, mail.dump(-1, ' ', false, Json::error_handler_t::replace))
+      .Bind(2, id)
+      .Bind(3, playerId)
+      .Run();
+}
+
+void Store::DeleteMail(const std::string& playerId, int64_t id) {
+  Prepare("DELETE FROM mails WHERE id = ?1 AND player_id = ?2").Bind(1, id).Bind(2, playerId).Run();
+}
+
+bool Store::ClaimCode(const std::string& code, const std::string& playerId) {
+  Statement s = Prepare("INSERT OR IGNORE INTO code_claims(code, player_id) VALUES(?1, ?2)");
+  s.Bind(1, code).Bind(2, playerId).Run();
+  return sqlite3_changes(db_) == 1;
+}
+
+}  // namespace server

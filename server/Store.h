@@ -1,0 +1,84 @@
+#pragma once
+// The servers' SQLite file: accounts of the user centre, login tickets, access tokens, the
+// players' states, their mail and claimed gift codes. Every statement is parameterised.
+// Not thread-safe: the server serialises its calls.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/Protocol.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+struct Account {
+  std::string account;
+  std::string openId;
+  int32_t type = 0;   // 0 third party, 1 visitor, 2 common account
+  std::string third;  // the Kwintu channel's open id; empty here
+  std::string salt;
+  std::string hash;  // PasswordHash of the password digest the client sends
+};
+
+struct StoredMail {
+  int64_t id = 0;
+  Json mail;
+};
+
+class Store {
+ public:
+  Store();
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens or creates the file; false with `error` filled when it cannot be used.
+  bool Open(const std::string& path, std::string* error);
+
+  // One transaction around a call: everything or nothing is written.
+  void Begin();
+  void Commit();
+  void Rollback();
+
+  std::optional<Account> FindAccount(const std::string& account);
+  std::optional<Account> FindAccountByOpenId(const std::string& openId);
+  // False when the name is taken.
+  bool AddAccount(const Account& account);
+  void UpdateAccount(const std::string& oldName, const Account& account);
+
+  // Tokens are stored as their SHA-256 only.
+  void AddToken(const std::string& tokenHash, const std::string& kind, const std::string& owner, int64_t nowMs,
+                int64_t lifeMs);
+  std::optional<std::string> TokenOwner(const std::string& tokenHash, const std::string& kind, int64_t nowMs);
+  void DeleteToken(const std::string& tokenHash);
+
+  std::optional<std::string> PlayerOfOpenId(const std::string& openId);
+  // A new player with the next numeric id.
+  std::string AddPlayer(const std::string& openId, const Json& state);
+  std::optional<Json> LoadPlayer(const std::string& playerId);
+  void SavePlayer(const std::string& playerId, const Json& state);
+  std::vector<std::pair<std::string, Json>> AllPlayers();
+
+  int64_t AddMail(const std::string& playerId, const Json& mail);
+  std::vector<StoredMail> Mails(const std::string& playerId);
+  void UpdateMail(const std::string& playerId, int64_t id, const Json& mail);
+  void DeleteMail(const std::string& playerId, int64_t id);
+
+  // False when the player already claimed the code.
+  bool ClaimCode(const std::string& code, const std::string& playerId);
+
+ private:
+  class Statement;
+  Statement Prepare(const char* sql);
+  void Exec(const char* sql);
+  std::optional<Account> AccountWhere(const char* sql, const std::string& value);
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace server

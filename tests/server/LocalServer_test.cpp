@@ -1,0 +1,164 @@
+// The local server's framework, protocol and user centre, through the client's pipeline over
+// real libcurl, and its refusals of bad or unauthorised calls.
+#include <gtest/gtest.h>
+
+#include "core/App.h"
+#include "net/UpdateController.h"
+#include "tests/server/server_fixture.h"
+
+namespace {
+
+using testsupport::ServerTest;
+using Json = nlohmann::ordered_json;
+
+TEST_F(ServerTest, LoginEntersTheGameAndTheTokenOpensGameCalls) {
+  const Result login = Await(UserController::RegAndLogin("player01", "secret1"));
+  ASSERT_TRUE(login.IsOk()) << login.message;
+  const Json data = *login.GetData();
+  EXPECT_EQ(data["account"], "player01");
+  EXPECT_EQ(data["type"], 0) << "created by register-and-login: a third-party account";
+  const std::string ticket = data["token"], openId = data["openId"];
+
+  const Result init = Await(RoleController::Init(ticket, openId));
+  ASSERT_TRUE(init.IsOk()) << init.message;
+  role->OnLogined();
+  EXPECT_FALSE(BaseController::GetAccessToken().empty()) << "the token arrives as change 103";
+  EXPECT_EQ(role->main().playerId, "100001");
+  EXPECT_EQ(role->GetItemNum(1), 10000);
+  ASSERT_NE(role->GetHero(1), nullptr);
+  EXPECT_EQ(role->main().squad, (std::vector<int32_t>{1, 0, 0, 0, 0}));
+  EXPECT_GT(role->main().lastWeeTime, 0) << "the first entry ran the daily reset";
+
+  const Result renamed = Await(RoleController::ChangeName("小明"));
+  ASSERT_TRUE(renamed.IsOk()) << renamed.message;
+  EXPECT_EQ(role->main().playerName, "小明");
+
+  // The ticket serves one entry only.
+  const Result again = Await(RoleController::Init(ticket, openId));
+  EXPECT_EQ(again.code, StatusCode::Unauthorized);
+}
+
+TEST_F(ServerTest, ASecondLoginResumesTheStoredPlayerAfterARestart) {
+  Login("player02");
+  ASSERT_TRUE(Await(RoleController::ChangeName("阿强")).IsOk());
+  const std::string id = role->main().playerId;
+  StartServer();
+  GameModel::Init();  // logging out
+  Login("player02");
+  EXPECT_EQ(role->main().playerId, id);
+  EXPECT_EQ(role->main().playerName, "阿强");
+  EXPECT_EQ(role->GetItemNum(2), 500);
+}
+
+TEST_F(ServerTest, AccountsOfTheUserCentre) {
+  // Guest play: a fresh account in plain text, registered, then logged in.
+  const Result guest = Await(UserController::VGet());
+  ASSERT_TRUE(guest.IsOk());
+  const std::string account = (*guest.GetData())["account"], password = (*guest.GetData())["password"];
+  ASSERT_TRUE(Await(UserController::VRegister(account, password)).IsOk());
+  EXPECT_EQ(Await(UserController::VRegister(account, password)).code, StatusCode::AccountRegistered);
+  const Result visitor = Await(UserController::RegAndLogin(account, password));
+  ASSERT_TRUE(visitor.IsOk());
+  EXPECT_EQ((*visitor.GetData())["type"], 1);
+
+  ASSERT_TRUE(Await(UserController::Register("reguser1", "password1")).IsOk());
+  EXPECT_EQ(Await(UserController::Register("reguser1", "password1")).code, StatusCode::AccountRegistered);
+  EXPECT_EQ(Await(UserController::Register("short", "password1")).code, StatusCode::BadRequest);
+  EXPECT_EQ(Await(UserController::Login("reguser1", "wrong12")).code, StatusCode::PasswordMistake);
+  EXPECT_EQ(Await(UserController::Login("nobody12", "password1")).code, StatusCode::AccountNotRegistered);
+  EXPECT_EQ(Await(UserController::RegAndLogin("reguser1", "wrong12")).code, StatusCode::PasswordMistake)
+      << "register-and-login never takes over an account with another password";
+  EXPECT_EQ((*Await(UserController::Login("reguser1", "password1")).GetData())["type"], 2);
+
+  ASSERT_TRUE(Await(UserController::ResetPassword("reguser1", "password1", "password2")).IsOk());
+  EXPECT_EQ(Await(UserController::Login("reguser1", "password1")).code, StatusCode::PasswordMistake);
+  ASSERT_TRUE(Await(UserController::Login("reguser1", "password2")).IsOk());
+
+  // Binding moves the guest account to a name and password of the player's own.
+  const Result bound = Await(UserController::AccountBind("boundname", "mypass1", account, password));
+  ASSERT_TRUE(bound.IsOk()) << bound.message;
+  EXPECT_EQ((*bound.GetData())["type"], 2);
+  EXPECT_EQ(Await(UserController::Login(account, password)).code, StatusCode::AccountNotRegistered);
+  EXPECT_EQ((*Await(UserController::Login("boundname", "mypass1")).GetData())["openId"],
+            (*visitor.GetData())["openId"])
+      << "the same player behind the new name";
+
+  const Result update = Await(UpdateController::CheckUpdate(发包渠道::Kwintu));
+  EXPECT_FALSE(update.IsOk()) << "no newer client offered";
+  EXPECT_TRUE(update.message.empty()) << "and no tip for it";
+}
+
+TEST_F(ServerTest, GameCallsWithoutAValidTokenAreUnauthorised) {
+  BaseController::SetAccessToken("");
+  EXPECT_EQ(Await(RoleController::FreshVip()).code, StatusCode::Unauthorized);
+  BaseController::SetAccessToken("0123456789abcdef");
+  const Result r = Await(RoleController::GetBalloon());
+  EXPECT_EQ(r.code, StatusCode::Unauthorized);
+  EXPECT_EQ(r.message, "授权已过期，请重新登录");
+  EXPECT_EQ(Await(RoleController::Init("forged", "someone")).code, StatusCode::Unauthorized);
+  EXPECT_EQ(Await(RoleController::InitQuick("someone")).code, StatusCode::Unauthorized);
+}
+
+// Calls the client never makes, straight into the server: answers, never a crash.
+TEST_F(ServerTest, BadCallsGetTheProtocolsErrorCodes) {
+  Login("player03");
+  const std::string bearer = "Bearer " + BaseController::GetAccessToken();
+  struct Case {
+    const char* what;
+    bool game;
+    std::string path, body;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"unknown path", true, "/Role/noSuchThing", "{}", 404},
+      {"unknown user-centre path", false, "/user/noSuchThing", "{}", 404},
+      {"body that is not JSON", false, "/user/login", "{\"account\":", 400},
+      {"body that is an array", true, "/Role/changeName", "[1,2]", 400},
+      {"missing member", false, "/user/login", R"({"account":"player03"})", 400},
+      {"member of the wrong type", true, "/Role/changeName", R"({"name":42})", 400},
+      {"number out of range", false, "/update/checkUpdate", R"({"id":99999999999})", 400},
+      {"flag that is not a boolean", true, "/Role/getWeek", R"({"ad":1})", 400},
+      {"overlong text", false, "/user/login", R"({"account":")" + std::string(300, 'a') + R"(","password":"x"})", 400},
+      {"name too long", true, "/Role/changeName", R"({"name":"一二三四五六七八九"})", 400},
+      {"name that is not UTF-8", true, "/Role/changeName", "{\"name\":\"\xff\xfe\"}", 400},
+      {"squad of the wrong size", true, "/Role/changeSquad", R"({"heroes":[1]})", 400},
+      {"squad with a turret not owned", true, "/Role/changeSquad", R"({"heroes":[1,77,0,0,0]})", 5004},
+      {"squad with a turret twice", true, "/Role/changeSquad", R"({"heroes":[1,1,0,0,0]})", 5034},
+      {"SQL in a name", false, "/user/login", R"({"account":"x' OR '1'='1","password":"x"})", 40002},
+      {"body too large", false, "/user/login", std::string(70000, ' '), 413},
+      {"deeply nested body", false, "/user/login", std::string(30000, '[') + std::string(30000, ']'), 400},
+      {"deeply nested member", true, "/Role/changeName", R"({"name":)" + std::string(20000, '[') + std::string(20000, ']') + "}",
+       400},
+  };
+  for (const Case& c : cases) {
+    const server::Reply reply =
+        c.game ? server->HandleGame(c.path, c.body, bearer) : server->HandleUser(c.path, c.body);
+    const Json answer = Json::parse(reply.body, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << c.what << ": " << reply.body;
+    EXPECT_EQ(answer["statusCode"], c.status) << c.what;
+    EXPECT_TRUE(answer["timestamp"].is_number_integer()) << c.what;
+    EXPECT_FALSE(answer.contains("data")) << c.what;
+  }
+  // A refusal changes nothing: the player is still there, unchanged.
+  const Result renamed = Await(RoleController::ChangeName("好名字"));
+  ASSERT_TRUE(renamed.IsOk()) << renamed.message;
+  EXPECT_EQ(role->main().squad, (std::vector<int32_t>{1, 0, 0, 0, 0}));
+}
+
+TEST_F(ServerTest, AnAdvancedClockLetsTimeBoundRulesSeeTheHoursPass) {
+  Login("idler01");
+  EXPECT_FALSE(Await(RoleController::GetHandUp(false)).IsOk()) << "nothing earned yet";
+  const int64_t entered = role->main().lastGetSquadTime;
+
+  constexpr int64_t kTwoHours = 2 * 3600 * 1000;
+  server->AdvanceClock(kTwoHours);
+  const int32_t gold = role->GetItemNum(1);
+  const Result claim = Await(RoleController::GetHandUp(false));
+  ASSERT_TRUE(claim.IsOk()) << claim.message;
+  // 120 minutes of the first turret's income, about ten gold a minute.
+  EXPECT_GE(role->GetItemNum(1) - gold, 1200);
+  EXPECT_LT(role->GetItemNum(1) - gold, 1300);
+  EXPECT_GE(role->main().lastGetSquadTime - entered, kTwoHours);
+}
+
+}  // namespace

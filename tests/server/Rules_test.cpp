@@ -1,0 +1,329 @@
+// The local server's rules, driven through the client's endpoints and models over real libcurl.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/CheckData.h"
+#include "core/EventCenter.h"
+#include "core/StringExtension.h"
+#include "data/EmailModel.h"
+#include "data/Hero.h"
+#include "data/SysNumber.h"
+#include "net/EmailController.h"
+#include "net/LuckController.h"
+#include "net/RankController.h"
+#include "tests/server/server_fixture.h"
+
+namespace {
+
+using testsupport::ServerTest;
+using Json = nlohmann::ordered_json;
+
+constexpr int kGold = 1, kDia = 2, kAdFree = 9, kSlowGem1 = 1101;
+
+class RulesTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    Login("ruleplayer");
+  }
+
+  // A won battle's record of the squad's turrets, as the battle field builds it.
+  static CheckData Report(const std::vector<const Hero*>& heroes, std::vector<int32_t> hps, int64_t damage) {
+    CheckData data;
+    for (const Hero* h : heroes) {
+      data.i1.push_back(BatteryInfo::Of(*h));
+      data.i2.push_back(BatteryInfo::Of(*h));
+      BatteryStatis s;
+      s.id = h->id;
+      s.nums = 10;
+      s.dams = damage;
+      data.list.push_back(s);
+    }
+    data.info.hps = std::move(hps);
+    data.gameTime = 60;
+    return data;
+  }
+};
+
+TEST_F(RulesTest, TurretCostsAndLevelsComeFromTheTables) {
+  Hero* first = role->GetHero(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(Await(RoleController::HeroUpLevel(1)).IsOk());
+  EXPECT_EQ(first->level, 2);
+  EXPECT_EQ(role->GetItemNum(kGold), 10000 - 100) << "SysLevelUp level 2 costs 100";
+
+  const Result star = Await(RoleController::HeroUpStar(1));
+  EXPECT_EQ(star.code, StatusCode::NoResource);
+  EXPECT_EQ(star.message, "速射炮碎片不足");
+
+  const Result bought = Await(RoleController::HeroBuy(1));
+  ASSERT_TRUE(bought.IsOk()) << bought.message;
+  EXPECT_EQ(role->GetHeroNumBySysId(1), 2);
+  EXPECT_EQ(role->GetItemNum(kDia), 500 - 200) << "the second turret of a type costs price[1]";
+  ASSERT_NE(bought.GetChange(GameEvent::heroesChange), nullptr);
+  EXPECT_EQ(Await(RoleController::HeroBuy(2)).code, StatusCode::HeroLock) << "stage 5 not yet passed";
+  EXPECT_EQ(Await(RoleController::HeroUpLevel(99)).code, StatusCode::HeroNotExist);
+}
+
+TEST_F(RulesTest, MailGemsAndHoles) {
+  EmailModel* mail = GameModel::Get<EmailModel>();
+  ASSERT_TRUE(Await(EmailController::GetList()).IsOk());
+  ASSERT_EQ(mail->emailDict.size(), 1u) << "the welcome mail";
+  const std::vector<std::string> ids = mail->AllCanGetEmailIds();
+  ASSERT_EQ(ids.size(), 1u);
+  ASSERT_TRUE(Await(EmailController::GetEmails(ids)).IsOk());
+  EXPECT_EQ(role->GetItemNum(kSlowGem1), 3);
+  EXPECT_EQ(role->GetItemNum(kDia), 600);
+  EXPECT_TRUE(mail->emailDict.begin()->second.IsFinished());
+  EXPECT_FALSE(Await(EmailController::GetEmails(ids)).IsOk()) << "collected once";
+
+  // Inlay into the open hole, unload, open a locked hole, compound.
+  ASSERT_TRUE(Await(RoleController::GemInset(1, 0, kSlowGem1)).IsOk());
+  EXPECT_EQ(role->GetHero(1)->gems, (std::vector<int32_t>{101, -1, -1}));
+  EXPECT_EQ(Await(RoleController::GemInset(1, 1, kSlowGem1)).code, StatusCode::BadRequest) << "locked hole";
+  ASSERT_TRUE(Await(RoleController::HeroOpenHole(1, 1)).IsOk());
+  EXPECT_EQ(role->GetItemNum(kDia), 600 - 200);
+  EXPECT_EQ(Await(RoleController::GemInset(1, 1, kSlowGem1)).code, StatusCode::BadRequest) << "one gem per kind";
+  ASSERT_TRUE(Await(RoleController::GemUnload(1, 0)).IsOk());
+  EXPECT_EQ(role->GetHero(1)->gems, (std::vector<int32_t>{0, 0, -1}));
+  EXPECT_EQ(role->GetItemNum(kSlowGem1), 3);
+  Json compound;
+  EventCenter::AddListener(GameEvent::gemComResultChange, EventCenter::Callback<Json>([&](const Json& d) { compound = d; }));
+  ASSERT_TRUE(Await(RoleController::CompoundGem(101, false)).IsOk());
+  ASSERT_EQ(compound["comNum"], 1);
+  EXPECT_EQ(role->GetItemNum(kSlowGem1) + 2 * role->GetItemNum(kSlowGem1 + 1), 3) << "two make one, or one is lost";
+
+  EXPECT_EQ(Await(RoleController::CompoundGemByHero(1, 2)).code, StatusCode::BadRequest) << "a locked hole";
+  EXPECT_EQ(Await(RoleController::GemUnload(1, 1)).code, StatusCode::BadRequest) << "an empty hole";
+
+  ASSERT_TRUE(Await(EmailController::DeleteEmails(ids)).IsOk());
+  EXPECT_TRUE(mail->emailDict.empty());
+}
+
+TEST_F(RulesTest, BattleRewardsFollowACheckedReport) {
+  const Hero* hero = role->GetHero(1);
+  ASSERT_NE(hero, nullptr);
+  // Stage 1: waves of 6, 8 and 3 enemies; rewards 600 gold and 10 diamonds.
+  const auto good = Report({hero}, {40, 6, 26, 8, 120, 3}, 900).Encrypt();
+  ASSERT_TRUE(good.has_value());
+
+  EXPECT_EQ(Await(RoleController::FightNumber(2, *good)).code, StatusCode::FuBenNoExist) << "stage 2 is not open";
+  EXPECT_EQ(Await(RoleController::FightNumber(1, "not a report")).code, StatusCode::BadRequest);
+  const auto forged = StringExtension::AesEncrypt(Report({hero}, {40, 17}, 900).ToJson().dump(),
+                                                  "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(Await(RoleController::FightNumber(1, *forged)).code, StatusCode::BadRequest) << "another key";
+  CheckData strong = Report({hero}, {40, 17}, 900);
+  strong.i1[0].dam *= 10;
+  EXPECT_EQ(Await(RoleController::FightNumber(1, *strong.Encrypt())).code, StatusCode::BadRequest)
+      << "a turret stronger than the player's";
+  EXPECT_EQ(Await(RoleController::FightNumber(1, *Report({hero}, {40, 5}, 900).Encrypt())).code,
+            StatusCode::BadRequest)
+      << "the waves did not all come";
+  EXPECT_EQ(role->main().number, 0);
+
+  const Result won = Await(RoleController::FightNumber(1, *good));
+  ASSERT_TRUE(won.IsOk()) << won.message;
+  EXPECT_EQ(role->main().number, 1);
+  EXPECT_EQ(role->GetItemNum(kGold), 10600);
+  EXPECT_EQ(role->GetItemNum(kDia), 510);
+  EXPECT_EQ(won.items.size(), 2u) << "the item differences the settlement shows";
+
+  // The diamond battle records its damage; its reward ends the day's challenge.
+  ASSERT_TRUE(Await(RoleController::FightDia(10001, *Report({hero}, {}, 250000).Encrypt())).IsOk());
+  EXPECT_EQ(role->main().diaDamage, 250000);
+  EXPECT_EQ(role->main().diaNum, 2);
+  ASSERT_TRUE(Await(RoleController::GetFightDia()).IsOk());
+  EXPECT_EQ(role->GetItemNum(kDia), 510 + 3 * 100);
+  EXPECT_EQ(role->main().diaDamage, 0);
+  EXPECT_FALSE(Await(RoleController::FightDia(10001, *Report({hero}, {}, 1).Encrypt())).IsOk());
+}
+
+TEST_F(RulesTest, GemBattlesOpenTheirLineAndSweepsNeedAClearedStageAndATicket) {
+  constexpr int32_t kStage = 11201;
+  const SysNumber* cfg = SysNumberController::GetByNumber(kStage);
+  ASSERT_NE(cfg, nullptr);
+  int32_t enemies = 0;
+  for (const SysNumberData& wave : cfg->data) enemies += wave.num;
+  EXPECT_EQ(Await(RoleController::QuickFightGem(kStage)).code, static_cast<StatusCode>(5022)) << "not cleared";
+  EXPECT_EQ(Await(RoleController::FightGem(kStage + 1, *Report({role->GetHero(1)}, {1, enemies}, 10).Encrypt())).code,
+            StatusCode::FuBenNoExist)
+      << "the line's next stage is not open";
+  ASSERT_TRUE(Await(RoleController::FightGem(kStage, *Report({role->GetHero(1)}, {1, enemies}, 10).Encrypt())).IsOk());
+  EXPECT_EQ(role->main().gemBen[1], kStage + 1);
+  EXPECT_EQ(role->main().gemBenNum, 4);
+  const Result sweep = Await(RoleController::QuickFightGem(kStage));
+  EXPECT_EQ(sweep.code, StatusCode::NoResource);
+  EXPECT_EQ(sweep.message, "扫荡券不足");
+  EXPECT_EQ(role->main().gemBenNum, 4) << "a refused sweep costs no attempt";
+}
+
+TEST_F(RulesTest, DrawsFromThePoolsAndTheLuckRanking) {
+  const Result free = Await(RoleController::LuckyDraw(1, true));
+  ASSERT_TRUE(free.IsOk()) << free.message;
+  ASSERT_NE(free.GetData(GameEvent::luckyDrawResult), nullptr);
+  EXPECT_EQ(free.GetData(GameEvent::luckyDrawResult)->size(), 1u);
+  EXPECT_EQ(role->GetDrawNum(1), 1);
+  EXPECT_EQ(Await(RoleController::LuckyDraw(1, true)).code, static_cast<StatusCode>(5011)) << "cooling down";
+
+  const Result ten = Await(RoleController::LuckyDraw(6, true));  // 900 diamonds: too few
+  EXPECT_EQ(ten.code, StatusCode::NoResource);
+  EXPECT_EQ(ten.message, "钻石不足");
+  const Result gold10 = Await(RoleController::LuckyDraw(3, true));  // 45000 gold: too few
+  EXPECT_EQ(gold10.code, StatusCode::NoResource);
+
+  const Result paid = Await(RoleController::LuckyDraw(5, true));
+  ASSERT_TRUE(paid.IsOk()) << paid.message;
+  EXPECT_EQ(role->main().s_diamond, 1);
+  const Json results = *paid.GetData(GameEvent::luckyDrawResult);
+  ASSERT_EQ(results.size(), 1u);
+  if (results[0]["type"] == 1) {
+    EXPECT_NE(role->GetHero(results[0]["sysId"].get<int32_t>()), nullptr) << "a new turret";
+  }
+
+  Json list;
+  EventCenter::AddListener(GameEvent::luckRankList, EventCenter::Callback<Json>([&](const Json& d) { list = d; }));
+  ASSERT_TRUE(Await(LuckController::GetList(LuckType::Luck2)).IsOk());
+  ASSERT_TRUE(list.is_array());
+  if (!list.empty()) {
+    EXPECT_EQ(list[0]["i"], role->main().playerId);
+    EXPECT_TRUE(list[0]["rs"].is_array());
+  }
+}
+
+TEST_F(RulesTest, RanksComeFromTheStoredPlayers) {
+  const auto report = Report({role->GetHero(1)}, {40, 17}, 900).Encrypt();
+  ASSERT_TRUE(Await(RoleController::FightNumber(1, *report)).IsOk());
+  const std::string first = role->main().playerId;
+  GameModel::Init();
+  Login("otherplayer");  // stage 0: not ranked
+  Json list, mine = "unset";
+  EventCenter::AddListener(GameEvent::rankChange, EventCenter::Callback<Json>([&](const Json& d) { list = d; }));
+  EventCenter::AddListener(GameEvent::myRankChange, EventCenter::Callback<Json>([&](const Json& d) { mine = d; }));
+  ASSERT_TRUE(Await(RankController::GetList(RankType::Number)).IsOk());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["i"], first);
+  EXPECT_EQ(list[0]["k"], 1);
+  EXPECT_EQ(list[0]["v"], 1);
+  EXPECT_FALSE(list[0].contains("n")) << "no name yet: the client shows PID and the id";
+  EXPECT_TRUE(mine.is_null());
+  EXPECT_EQ(Await(RankController::GetList(static_cast<RankType>(9))).code, StatusCode::BadRequest);
+}
+
+TEST_F(RulesTest, DailyClaimsVouchersAndGiftCodes) {
+  // Sign-in once a day; the doubled claim needs a voucher, which an advert earns.
+  const Result doubled = Await(RoleController::GetWeek(true));
+  EXPECT_EQ(doubled.code, StatusCode::NoResource) << "no voucher: the compensation screen's code";
+  ASSERT_TRUE(Await(RoleController::GetAdFree()).IsOk());
+  EXPECT_EQ(role->GetItemNum(kAdFree), 1);
+  ASSERT_TRUE(Await(RoleController::GetAdFree()).IsOk());
+  EXPECT_EQ(role->GetItemNum(kAdFree), 1) << "one voucher per advert";
+  const Result week = Await(RoleController::GetWeek(true));
+  ASSERT_TRUE(week.IsOk());
+  EXPECT_FALSE(role->HasWeekReward());
+  ASSERT_FALSE(week.items.empty());
+  if (week.items[0].sysId != kAdFree) {
+    EXPECT_EQ(role->GetItemNum(kAdFree), 0) << "the voucher was spent";
+  }
+  EXPECT_EQ(Await(RoleController::GetWeek(false)).code, StatusCode::TaskDone);
+
+  ASSERT_TRUE(Await(RoleController::GetDailyReward()).IsOk());
+  EXPECT_EQ(Await(RoleController::GetDailyReward()).code, StatusCode::VipGeted);
+
+  const int32_t vouchers = role->GetItemNum(kAdFree);
+  ASSERT_TRUE(Await(RoleController::MakeUp()).IsOk());
+  EXPECT_EQ(role->GetItemNum(kAdFree), vouchers + 1);
+  EXPECT_EQ(role->main().makeUpNum, 2);
+
+  const int32_t gold = role->GetItemNum(kGold);
+  ASSERT_TRUE(Await(RoleController::GetCode("TVNEW2026")).IsOk());
+  EXPECT_EQ(role->GetItemNum(kGold), gold + 10000);
+  EXPECT_EQ(Await(RoleController::GetCode("TVNEW2026")).code, StatusCode::CodeGeted);
+  EXPECT_EQ(Await(RoleController::GetCode("NOSUCHCODE")).code, StatusCode::CodeNotExist);
+
+  // Renaming: free the first time, then for diamonds.
+  ASSERT_TRUE(Await(RoleController::ChangeName("第一名")).IsOk());
+  const int32_t dia = role->GetItemNum(kDia);
+  ASSERT_TRUE(Await(RoleController::ChangeName("第二名")).IsOk());
+  EXPECT_EQ(role->GetItemNum(kDia), dia - 100);
+
+  // The balloon: a kind is drawn, then taken.
+  ASSERT_TRUE(Await(RoleController::GetBalloon()).IsOk());
+  ASSERT_NE(role->main().ballonType, 0);
+  ASSERT_TRUE(Await(RoleController::GetBalloonReward(false)).IsOk());
+  EXPECT_EQ(role->main().ballonType, 0);
+  EXPECT_EQ(role->main().balloonNum, 9);
+}
+
+TEST_F(RulesTest, NamesAreMeasuredInUtf16UnitsAsTheRenameDialogMeasuresThem) {
+  struct Case {
+    const char* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"\xF0\x9F\x98\x80", true},                        // one character, two units
+      {"塔防指挥官一\xF0\x9F\x98\x80", true},            // eight units
+      {"塔防指挥官一二\xF0\x9F\x98\x80", false},         // eight characters, nine units
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false},
+      {"名", false},
+  };
+  ASSERT_TRUE(Await(RoleController::GetCode("TVSUPREME")).IsOk()) << "diamonds for the second rename";
+  for (const Case& c : cases) {
+    const Result r = Await(RoleController::ChangeName(c.name));
+    EXPECT_EQ(r.IsOk(), c.accepted) << c.name << ": " << r.message;
+    if (c.accepted) {
+      EXPECT_EQ(role->main().playerName, c.name);
+    }
+  }
+}
+
+TEST_F(RulesTest, EveryEndpointOfTheClientIsAnswered) {
+  // Each path answers in the protocol; none is unknown to the server.
+  const char* paths[] = {
+      "/role/initQuick", "/Role/changeName", "/role/getAdFree", "/role/addResource", "/role/freshWee",
+      "/role/makeUp", "/role/freshVip", "/Role/getDailyReward", "/Role/luckyDraw", "/Role/getActive",
+      "/Role/getCode", "/Role/getAchievement", "/Role/getBalloon", "/Role/getBalloonReward",
+      "/Role/getAdStoneReward", "/Role/getWeek", "/Role/getNoticeReward", "/Role/getNoticeRewards",
+      "/Role/compoundGem", "/Role/gemInset", "/Role/gemUnload", "/Role/compoundGemByHero", "/Role/changeSquad",
+      "/Role/getQuickHandUp", "/Role/getHandUp", "/Role/fightNumber", "/Role/fightDia", "/Role/resetFightDiaNum",
+      "/Role/getFightDia", "/Role/fightGem", "/Role/quickFightGem", "/Role/fightCard", "/Role/quickFightCard",
+      "/Role/heroName", "/Role/heroUpStar", "/Role/heroUpLevel", "/Role/heroBuy", "/Role/heroOpenHole",
+      "/email/getList", "/email/readEmails", "/email/getEmails", "/email/deleteEmails", "/email/sendEmail",
+      "/rank/list", "/luck/list", "/unluck/list", "/arena/rankReward", "/arena/historyReward", "/arena/getList",
+      "/arena/challenge", "/arena/justArenaSquad", "/arena/change", "/arena/getArena", "/arena/getRecords",
+      "/arena/updateArena"};
+  const std::string bearer = "Bearer " + BaseController::GetAccessToken();
+  for (const char* path : paths) {
+    const Json answer = Json::parse(server->HandleGame(path, "{}", bearer).body, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << path;
+    EXPECT_NE(answer["statusCode"], 404) << path;
+    EXPECT_NE(answer["statusCode"], 500) << path;
+  }
+  const char* userPaths[] = {"/user/regAndLogin", "/user/login", "/user/register", "/user/resetPassword",
+                             "/user/vget", "/user/vregister", "/user/accountBind", "/user/getRegisterCode",
+                             "/user/getResetPasswordCode", "/user/bindPhone", "/user/getBindPhoneCode",
+                             "/user/getAccountType", "/User/validateUser", "/update/checkUpdate"};
+  for (const char* path : userPaths) {
+    const Json answer = Json::parse(server->HandleUser(path, "{}").body, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << path;
+    EXPECT_NE(answer["statusCode"], 404) << path;
+    EXPECT_NE(answer["statusCode"], 500) << path;
+  }
+}
+
+TEST_F(RulesTest, IdleIncomeIsWhatTheClientShows) {
+  const double t = static_cast<double>(role->GetHero(1)->GetDamageByMinute());
+  EXPECT_DOUBLE_EQ(role->CalcHandUpMinuteReward(), std::trunc((10.0 + 60.0 * t / (t + 500000.0)) * 100) / 100);
+  const Result none = Await(RoleController::GetHandUp(false));
+  EXPECT_FALSE(none.IsOk()) << "no whole minute has passed";
+  ASSERT_TRUE(Await(RoleController::ChangeSquad({0, 1, 0, 0, 0})).IsOk());
+  EXPECT_EQ(role->main().squad, (std::vector<int32_t>{0, 1, 0, 0, 0}));
+  EXPECT_EQ(Await(RoleController::GetQuickHandUp()).code, StatusCode::NoResource) << "an advert's voucher first";
+  ASSERT_TRUE(Await(RoleController::GetAdFree()).IsOk());
+  const int32_t gold = role->GetItemNum(kGold);
+  ASSERT_TRUE(Await(RoleController::GetQuickHandUp()).IsOk());
+  EXPECT_EQ(role->GetItemNum(kGold), gold + static_cast<int32_t>(role->CalcHandUpMinuteReward() * 240));
+  EXPECT_EQ(role->main().quickNum, 2);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The torvessa_server command: its ports from the settings file, its refusals, and a clean stop.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/fixture.h"
+
+namespace {
+
+class ServerCommand : public testsupport::EngineTest {
+ protected:
+  // Runs the command with `args`; its exit status and what it wrote.
+  static std::pair<int, std::string> Run(const std::string& args) {
+    const std::string command = TORVESSA_SERVER_PATH " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  }
+
+  std::string Settings(const std::string& game, const std::string& user) {
+    const std::string path = TempDir() + "/AppSettings.json";
+    std::ofstream(path) << R"({"Env":"Localhost","Settings":{"Localhost":{"UserCenter":")" << user
+                        << R"(","GameServer":")" << game << R"("},"Other":{"UserCenter":"http://127.0.0.1:9101",)"
+                        << R"("GameServer":"http://127.0.0.1:9100"}}})";
+    return path;
+  }
+};
+
+TEST_F(ServerCommand, PortsComeFromTheSettingsEntry) {
+  const std::string settings = Settings("http://127.0.0.1:8080", "http://localhost:8081/");
+  EXPECT_EQ(Run("--settings " + settings + " --print-ports"), std::make_pair(0, std::string("8080 8081\n")));
+  EXPECT_EQ(Run("--settings " + settings + " --env FollowSetting --print-ports").second, "8080 8081\n");
+  EXPECT_EQ(Run("--settings " + settings + " --env Other --print-ports").second, "9100 9101\n");
+
+  const auto missing = Run("--settings " + settings + " --env Nowhere --print-ports");
+  EXPECT_EQ(missing.first, 2);
+  EXPECT_NE(missing.second.find("no entry \"Nowhere\""), std::string::npos) << missing.second;
+  const auto remote = Run("--settings " + Settings("https://game.example", "http://127.0.0.1:1") + " --print-ports");
+  EXPECT_EQ(remote.first, 2) << "the settings point at another machine";
+  EXPECT_EQ(Run("--no-such-flag").first, 2);
+  EXPECT_EQ(Run("--game-port 70000").first, 2);
+  EXPECT_EQ(Run("--help").first, 0);
+}
+
+TEST_F(ServerCommand, ItServesUntilItIsToldToStop) {
+  const std::string data = TempDir() + "/data";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(TORVESSA_SERVER_PATH, TORVESSA_SERVER_PATH, "--data", data.c_str(), "--game-port", "0", "--user-port", "0",
+          "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The store appears once it has started.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(data + "/server.db") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(data + "/server.db"));
+  EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all)
+      << "the data folder is the user's alone";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
