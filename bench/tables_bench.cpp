@@ -70,10 +70,14 @@ int64_t AssetBytes() {
   return bytes;
 }
 
-// Loads every table afresh; the number of records.
-size_t LoadAll() {
+// Drops every loaded table, so that the next use of each loads it afresh.
+void Unload() {
   ConfigTables::Reset();
   ConfigModel::SetConfigsLoadFunc(LoadTableText);
+}
+
+// Loads every unloaded table; the number of records.
+size_t Load() {
   size_t records = 0;
   ConfigTables::ForEach([&]<class C>() {
     if constexpr (std::is_same_v<C, SysGlobalController>) {
@@ -92,7 +96,10 @@ void BM_LoadAllTables(benchmark::State& state) {
     return;
   }
   size_t records = 0;
-  for (auto _ : state) records = LoadAll();
+  for (auto _ : state) {
+    Unload();
+    records = Load();
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * AssetBytes());
   state.counters["records"] = static_cast<double>(records);
   state.counters["asset_bytes"] = static_cast<double>(AssetBytes());
@@ -187,8 +194,10 @@ void BM_PlainDecryptAndParse(benchmark::State& state) {
 }
 
 // The load, the bare decrypt and the decrypt with a full parse interleaved in every iteration,
-// so that a machine busy with other work slows all three alike. "ratio" is the load over the
-// bare decrypt, "ratio_parse" the decrypt with the parse over the bare decrypt.
+// so that a machine busy with other work slows all three alike. The tables of the previous
+// iteration are dropped before the clock runs, as the decrypt keeps its buffers: both sides time
+// only the work on the bytes. "ratio" is the load over the bare decrypt, "ratio_parse" the decrypt
+// with the parse over the bare decrypt.
 void BM_LoadBesideDecrypt(benchmark::State& state) {
   if (Assets().size() != 18) {
     state.SkipWithError("the shipped tables are missing");
@@ -198,10 +207,11 @@ void BM_LoadBesideDecrypt(benchmark::State& state) {
   using bench::Clock;
   Clock::duration decrypt{}, load{}, parse{};
   for (auto _ : state) {
+    Unload();
     const auto t0 = Clock::now();
     const bool decrypted = tables.Decrypt();
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(LoadAll());
+    benchmark::DoNotOptimize(Load());
     const auto t2 = Clock::now();
     const bool parsed = tables.DecryptAndParse();
     const auto t3 = Clock::now();

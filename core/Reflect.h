@@ -110,6 +110,8 @@ struct TypeInfo {
                                                      // under key, null when the key is there
   // Lists of any element but bool: appends a value-initialised element, returns its address.
   void* (*emplace)(void* field);
+  // Lists that can: room for `count` elements in all (null for other types).
+  void (*reserve)(void* field, std::size_t count);
 
   template <class X>
   bool PointsTo() const { return pointee != nullptr && *pointee == typeid(X); }

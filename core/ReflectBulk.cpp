@@ -141,7 +141,7 @@ struct Shape {
   struct Slot {
     bulkjson::KeyText key;
     bool plain;              // no quote or backslash: compared as written
-    const FieldInfo* field;  // null: no such field, the member is skipped
+    const TypeInfo* type;    // the field's; null: no such field, the member is skipped
     int depth;               // base steps from the class to the declaring one
     // The field's place from the start of an object of the class: fixed, as no reflected class
     // has virtual bases. Learnt from the first object.
@@ -160,8 +160,8 @@ class Binder {
       const size_t at = position++;
       if (at < shape.slots.size() && shape.slots[at].plain && m.KeyIs(shape.slots[at].key)) {
         const Shape::Slot& slot = shape.slots[at];
-        if (slot.field == nullptr) bulkjson::Skip(m.value(), d);
-        else FillValue(*slot.field->type, static_cast<char*>(target.self) + slot.offset, m.value(), d);
+        if (slot.type == nullptr) bulkjson::Skip(m.value(), d);
+        else FillValue(*slot.type, static_cast<char*>(target.self) + slot.offset, m.value(), d);
         return;
       }
       const std::string_view key = m.Key();
@@ -172,7 +172,8 @@ class Binder {
       if (at == shape.slots.size()) {
         const ptrdiff_t offset = field ? static_cast<char*>(place) - static_cast<char*>(target.self) : 0;
         shape.slots.push_back(
-            {bulkjson::KeyText(key), key.find_first_of("\"\\") == std::string_view::npos, field, up, offset});
+            {bulkjson::KeyText(key), key.find_first_of("\"\\") == std::string_view::npos, field ? field->type : nullptr,
+             up, offset});
       }
       if (field == nullptr) bulkjson::Skip(m.value(), d);
       else FillValue(*field->type, place, m.value(), d);
@@ -230,6 +231,8 @@ class Binder {
         if (t.emplace == nullptr) break;
         if (type == Type::array) {
           t.clear(at);
+          if (t.reserve != nullptr)
+            if (const size_t count = bulkjson::ScalarCount(v); count > 1) t.reserve(at, count);
           bulkjson::ForEachElement(v, depth, [&](Value e, int d) { FillValue(*t.element, t.emplace(at), e, d); });
         } else if (type == Type::object) {  // the member values, in order
           t.clear(at);

@@ -253,6 +253,8 @@ constexpr void AddSlots(TypeInfo& t) {
     if constexpr (!std::is_same_v<typename ListTraits<T>::Element, bool> &&
                   std::is_default_constructible_v<typename ListTraits<T>::Element>)
       t.emplace = [](void* f) -> void* { return std::addressof(static_cast<T*>(f)->emplace_back()); };
+    if constexpr (requires(T& list) { list.reserve(std::size_t{}); })
+      t.reserve = [](void* f, std::size_t count) { static_cast<T*>(f)->reserve(count); };
     if constexpr (std::is_pointer_v<typename ListTraits<T>::Element>)
       t.add = [](void* f, std::string_view) -> void* {
         return std::addressof(static_cast<T*>(f)->emplace_back());

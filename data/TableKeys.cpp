@@ -2,10 +2,8 @@
 
 #include <map>
 
-#include <nlohmann/json.hpp>
-
 #include "core/Loader.h"
-#include "platform/engine/json.h"
+#include "platform/json/bulk.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -18,25 +16,42 @@ std::optional<KeyMap>& Keys() {
   return keys;
 }
 
+// The "tableKeys" member of the settings object; nullopt (logged) when the text is not such an
+// object. As for any JSON object, a later duplicate key wins.
 std::optional<KeyMap> ReadKeys() {
   auto asset = Loader::LoadAsset<engine::TextAsset>("Secrets");
   if (!asset) {
     engine::Log::Error("Secrets settings: the asset \"Secrets\" is missing");
     return std::nullopt;
   }
-  const auto json = engine::ParseJson<nlohmann::json>(asset->text());
-  if (json.is_discarded() || !json.is_object()) {
+  std::optional<KeyMap> keys;
+  try {
+    bulkjson::Reader reader(asset->text());
+    bulkjson::Value root;
+    if (!reader.Root(root) || root.type() != bulkjson::Type::object) {
+      engine::Log::Error("Secrets settings: not a JSON object");
+      return std::nullopt;
+    }
+    bulkjson::ForEachMember(root, 1, [&](std::string_view key, bulkjson::Value value, int depth) {
+      if (key != "tableKeys" || value.type() != bulkjson::Type::object) {
+        if (key == "tableKeys") keys.reset();
+        bulkjson::Skip(value, depth);
+        return;
+      }
+      keys.emplace();
+      bulkjson::ForEachMember(value, depth, [&](std::string_view table, bulkjson::Value secret, int d) {
+        if (secret.type() == bulkjson::Type::string)
+          keys->insert_or_assign(std::string(table), std::string(bulkjson::ReadString(secret)));
+        else
+          bulkjson::Skip(secret, d);
+      });
+    });
+    reader.Finish();
+  } catch (const bulkjson::Error&) {
     engine::Log::Error("Secrets settings: not a JSON object");
     return std::nullopt;
   }
-  const auto tableKeys = json.find("tableKeys");
-  if (tableKeys == json.end() || !tableKeys->is_object()) {
-    engine::Log::Error("Secrets settings: no \"tableKeys\" object");
-    return std::nullopt;
-  }
-  KeyMap keys;
-  for (const auto& [table, key] : tableKeys->items())
-    if (key.is_string()) keys.emplace(table, key.get<std::string>());
+  if (!keys) engine::Log::Error("Secrets settings: no \"tableKeys\" object");
   return keys;
 }
 

@@ -21,9 +21,16 @@ for t in "${targets[@]}"; do
   work="$dir/corpus/$t"
   findings="$dir/findings/$t"
   mkdir -p "$work" "$findings"
-  echo "== fuzzing $t for ${seconds}s"
+  log="$dir/findings/$t.log"
+  echo "== fuzzing $t for ${seconds}s (log: $log)"
   # New inputs go to a corpus in the build folder; the seeds in the tree stay as they are.
-  "$dir/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$dir/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$work" "$root/tests/fuzz/corpus/$t"
+    "$work" "$root/tests/fuzz/corpus/$t" > "$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "== $t: a finding, left in $findings/" >&2
+    exit 1
+  fi
+  grep '^stat::' "$log" | tr '\n' ' '
+  echo
 done

@@ -277,6 +277,22 @@ class Member {
   const char* colon_;
 };
 
+// The number of elements of the array value when every one is a scalar, else 0 (also for a
+// malformed array, which the pass that reads it refuses). Reads the index only.
+inline size_t ScalarCount(const Value& array) {
+  const detail::Cursor& c = array.cursor();
+  const uint32_t* at = c.at + 1;  // the first element, or the ']'
+  if (c.text[*at] == ']') return 0;
+  for (size_t count = 1;; ++count, at += 2) {
+    // The entry after any token can be read, and the index ends with entries that are no token.
+    const char element = c.text[at[0]];
+    if (element == '[' || element == '{') return 0;
+    const char next = c.text[at[1]];
+    if (next == ']') return count;
+    if (next != ',') return 0;
+  }
+}
+
 // fn(member, depth of its value) for each member of an object value at `depth`.
 template <class Fn>
 void ForEachField(Value& object, int depth, Fn&& fn) {

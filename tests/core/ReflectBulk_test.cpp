@@ -123,6 +123,9 @@ const char* const kValues[] = {
     "-5", "7 ", "1234567", "-1234567", "9999999", "12345678", "-12345678", "[0, -0, 1234567 , 12345678]",
     "-0.25", "0.000001", "1234567.5", "16777216.5", "16777217.5", "3.0000001", "0.1e1", "9007199254740993.5",
     "0.3333333333333333333", "123456789.123456789", "-99.99",
+    // Lists sized before they are filled, and lists whose elements are not all scalars.
+    "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17]", "[\"a\", \"b\", \"\"]", "[7]",
+    "[1, [2], 3]", "[1, {\"a\": 2}]", "[[], []]",
 };
 
 TEST(ReflectBulkTest, EveryValueInEveryFieldTypeConvertsAsTheDynamicFill) {
@@ -210,6 +213,11 @@ TEST(ReflectBulkTest, FaultyTextsAreRefused) {
       {"[{\"x\": tru}]", "not JSON"},
       {"[{\"x\": [1,,2]}]", "not JSON"},
       {"[{\"x\": nul}]", "not JSON"},
+      {"[{\"ints\": [1,,2]}]", "not JSON"},
+      {"[{\"ints\": [1 2]}]", "not JSON"},
+      {"[{\"ints\": [1, 2}]", "not JSON"},
+      {"[{\"ints\": [1, 2,", "not JSON"},
+      {"[{\"ints\": [1, 2", "not JSON"},
       {"[{\"x\": 01}]", "not JSON"},
       {"[{\"i\": 1.}]", "not JSON"},
       {"[{\"i\": -}]", "not JSON"},

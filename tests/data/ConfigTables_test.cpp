@@ -336,6 +336,12 @@ TEST_F(ConfigTablesTest, ATableThatFailsToLoadAnswersLikeAnEmptyTable) {
       {"no key", {{"SysTask", Encrypt("SysTask", good)}}, noKey, "no key in the secrets settings"},
       {"short key", {{"SysTask", Encrypt("SysTask", good)}}, shortKey, "its key in the secrets settings is not 32 characters"},
       {"no secrets", {{"SysTask", Encrypt("SysTask", good)}}, Json(), "no key in the secrets settings"},
+      {"secrets in an array", {{"SysTask", Encrypt("SysTask", good)}}, Json::array({DefaultSecrets()}),
+       "no key in the secrets settings"},
+      {"keys not an object", {{"SysTask", Encrypt("SysTask", good)}}, Json{{"tableKeys", 5}},
+       "no key in the secrets settings"},
+      {"key not a text", {{"SysTask", Encrypt("SysTask", good)}}, Json{{"tableKeys", {{"SysTask", 5}}}},
+       "no key in the secrets settings"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -351,6 +357,15 @@ TEST_F(ConfigTablesTest, ATableThatFailsToLoadAnswersLikeAnEmptyTable) {
     EXPECT_TRUE(log.Contains(std::string("Config table SysTask: ") + c.logged));
     for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(KeyOf("SysTask")), std::string::npos) << line.text;
   }
+}
+
+TEST_F(ConfigTablesTest, TheSecretsSettingsMayHoldOtherMembers) {
+  Json secrets = DefaultSecrets();
+  secrets["battleKey"] = "x";
+  secrets["nested"] = Json::parse(R"({"a": [1, {"tableKeys": {"SysTask": "not this one"}}], "b": null})");
+  Serve({{"SysTask", Encrypt("SysTask", R"([{"sysId": 1, "done": 5}])")}}, secrets);
+  ASSERT_NE(SysTaskController::GetBySysId(1), nullptr);
+  EXPECT_EQ(SysTaskController::GetBySysId(1)->done, 5);
 }
 
 TEST_F(ConfigTablesTest, AFailedLoadIsTriedAgainAndALoadedTableIsNeverReloaded) {
