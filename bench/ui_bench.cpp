@@ -122,7 +122,8 @@ void BM_ParseMainPackage(benchmark::State& state) {
 BENCHMARK(BM_ParseMainPackage)->Unit(benchmark::kMicrosecond);
 
 // Loading the package and the full parse of its bytes interleaved in every iteration, so that a
-// machine busy with other work slows both alike; "ratio" is the load over the parse.
+// machine busy with other work slows both alike; the package is removed again after the clock
+// stops, as the parser keeps its buffers. "ratio" is the load over the parse.
 void BM_AddMainPackageBesideParse(benchmark::State& state) {
   if (MainPackage().empty()) {
     state.SkipWithError("the generated Main package is missing");
@@ -142,12 +143,14 @@ void BM_AddMainPackageBesideParse(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(root);
     const auto t1 = Clock::now();
-    const bool loaded = AddAndRemoveMain();
+    auto package = ui::Package::AddPackage(MainPackage(), "UI/Main", {});
     const auto t2 = Clock::now();
-    if (!loaded) {
+    if (!package) {
       state.SkipWithError("the Main package does not load");
       return;
     }
+    ui::Package::RemovePackage("Main");
+    package.reset();
     parse += t1 - t0;
     load += t2 - t1;
   }

@@ -39,6 +39,10 @@ struct ListItemDesc {
 
 // One object of a component: its kind, placement and widget settings.
 struct NodeDesc {
+  // User-provided, so that value-initialisation (emplace_back()) runs the member initialisers
+  // alone instead of first zeroing the whole description.
+  NodeDesc() {}
+
   Kind kind = Kind::Component;
   bool kindGiven = false;
   std::string name, src, srcPackage, group;
@@ -86,7 +90,7 @@ struct TransitionDesc {
 
 struct ComponentDesc {
   NodeDesc self;
-  std::vector<NodeDesc> children;
+  std::vector<std::unique_ptr<NodeDesc>> children;  // each made in place once: large to move
   std::vector<ControllerDesc> controllers;
   std::vector<TransitionDesc> transitions;
 };
@@ -463,13 +467,9 @@ void ParseComponent(Value& v, int depth, ComponentDesc& c) {
         if (!named) Fail("a controller has no \"name\"");
       });
     } else if (Is(k, "children")) {
-      // Read into a list kept for the thread (it soon stops growing), then moved once:
-      // descriptions are large to move.
-      thread_local std::vector<NodeDesc> read;
-      read.clear();
-      Elements(m, k, d, [&](Value nv, int nd) { ParseChild(nv, nd, read.emplace_back()); });
-      c.children.reserve(c.children.size() + read.size());
-      for (NodeDesc& n : read) c.children.push_back(std::move(n));
+      Elements(m, k, d, [&](Value nv, int nd) {
+        ParseChild(nv, nd, *c.children.emplace_back(std::make_unique<NodeDesc>()));
+      });
     } else if (Is(k, "transitions")) {
       Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
     } else if (!NodeMember(c.self, k, m, d)) {
@@ -678,19 +678,19 @@ struct Builder {
     for (auto& c : d.controllers) comp->AddController(std::make_shared<Controller>(c.name, c.pages, c.selected));
     std::vector<Object::Ptr> made;
     for (auto& n : d.children) {
-      Object::Ptr child = Node(pkg, n);
+      Object::Ptr child = Node(pkg, *n);
       if (!child) return nullptr;  // over budget
       comp->AddChild(child);
       made.push_back(std::move(child));
     }
     for (size_t i = 0; i < d.children.size(); ++i) {
-      const std::string& g = d.children[i].group;
+      const std::string& g = d.children[i]->group;
       if (g.empty()) continue;
       if (auto group = comp->GetChild<Group>(g)) made[i]->SetGroup(group);
       else engine::Log::Warning("ui: \"" + key + "\" has no group \"" + g + "\"");
     }
     for (size_t i = 0; i < d.children.size(); ++i) {
-      const NodeDesc& n = d.children[i];
+      const NodeDesc& n = *d.children[i];
       if (n.controller.empty()) continue;
       auto* button = dynamic_cast<Button*>(made[i].get());
       auto controller = comp->GetController(n.controller);
