@@ -58,6 +58,23 @@ struct Cursor {
 
 [[noreturn]] void Fault(const char* what);
 
+// The type of the value whose first byte indexes it, -1 where no value starts so.
+inline constexpr auto kValueTypes = [] {
+  struct Table {
+    int8_t types[256];
+    constexpr int8_t operator[](size_t i) const { return types[i]; }
+  } t{};
+  for (int8_t& type : t.types) type = -1;
+  t.types['{'] = static_cast<int8_t>(Type::object);
+  t.types['['] = static_cast<int8_t>(Type::array);
+  t.types['"'] = static_cast<int8_t>(Type::string);
+  t.types['t'] = t.types['f'] = static_cast<int8_t>(Type::boolean);
+  t.types['n'] = static_cast<int8_t>(Type::null);
+  t.types['-'] = static_cast<int8_t>(Type::number);
+  for (int c = '0'; c <= '9'; ++c) t.types[c] = static_cast<int8_t>(Type::number);
+  return t;
+}();
+
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Nothing but white space in [from, to).
@@ -110,18 +127,9 @@ class Value {
   explicit Value(detail::Cursor* cursor) : cursor_(cursor) {}
   // Throws when no value starts here.
   Type type() const {
-    switch (cursor_->First()) {
-      case '{': return Type::object;
-      case '[': return Type::array;
-      case '"': return Type::string;
-      case 't':
-      case 'f': return Type::boolean;
-      case 'n': return Type::null;
-      case '-':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': return Type::number;
-      default: detail::Fault("a value is missing");
-    }
+    const int8_t type = detail::kValueTypes[static_cast<unsigned char>(cursor_->First())];
+    if (type < 0) [[unlikely]] detail::Fault("a value is missing");
+    return static_cast<Type>(type);
   }
   detail::Cursor& cursor() const { return *cursor_; }
 
