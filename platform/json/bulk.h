@@ -77,12 +77,10 @@ inline constexpr auto kValueTypes = [] {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Nothing but white space in [from, to).
-inline bool BlankUntil(const char* from, const char* to) {
-  for (; from < to; ++from)
-    if (!IsBlank(*from)) return false;
-  return true;
-}
+// Nothing but white space in [from, to), where `to` is the next token of the index and from
+// is past the start of the token before it: the index has every byte outside a text that
+// follows white space and is none, so white space at `from` runs on to `to`.
+inline bool BlankUntil(const char* from, const char* to) { return from >= to || IsBlank(*from); }
 
 // The first byte from p on that is a quote, a backslash or a control character, or limit when
 // there is none before it. Reads 16 bytes at a time, past limit too (the text is padded).
@@ -111,7 +109,7 @@ std::string_view ParseEscapedText(Cursor& c, const char* quote, const char* p, c
 // The text starting at the quote `quote`, unescaped; `limit` is where the next token starts.
 inline std::string_view ParseText(Cursor& c, const char* quote, const char* limit) {
   const char* p = EndOfPlain(quote + 1, limit);
-  if (p < limit && *p == '"' && (p + 1 == limit || BlankUntil(p + 1, limit)))  // nothing to unescape
+  if (p < limit && *p == '"' && BlankUntil(p + 1, limit))  // nothing to unescape
     return {quote + 1, static_cast<size_t>(p - quote - 1)};
   return ParseEscapedText(c, quote, p, limit);
 }
@@ -194,7 +192,7 @@ inline bool ReadSmallInteger(Value& v, int64_t& out) {
   if (length == 0 || (length > 1 && *p == '0')) return false;
   const char* end = p + length;
   const char* next = c.NextToken();
-  if (end != next && !detail::BlankUntil(end, next)) return false;
+  if (end != next && !detail::IsBlank(*end)) return false;  // white space runs on to the next token
   // The digits as the last ones of eight (leading zeros), then pairs, fours and all eight.
   uint64_t value = digits << (8 * (8 - length));
   value = value * 10 + (value >> 8);
