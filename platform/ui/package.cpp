@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -87,6 +89,40 @@ struct NodeDesc {
   }
 };
 
+// The children descriptions of a package, each made in place once in blocks that the pool
+// owns (one allocation for many) and destroyed with it.
+class NodePool {
+ public:
+  NodePool() = default;
+  NodePool(const NodePool&) = delete;
+  NodePool& operator=(const NodePool&) = delete;
+  ~NodePool() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t made = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t i = 0; i < made; ++i) std::destroy_at(blocks_[b]->At(i));
+    }
+  }
+
+  NodeDesc* Make() {
+    if (blocks_.empty() || used_ == kBlock) {
+      blocks_.push_back(std::make_unique<Block>());
+      used_ = 0;
+    }
+    NodeDesc* n = new (blocks_.back()->At(used_)) NodeDesc();
+    ++used_;
+    return n;
+  }
+
+ private:
+  static constexpr size_t kBlock = 32;
+  struct Block {
+    alignas(NodeDesc) std::byte bytes[kBlock * sizeof(NodeDesc)];
+    NodeDesc* At(size_t i) { return reinterpret_cast<NodeDesc*>(bytes + i * sizeof(NodeDesc)); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t used_ = 0;  // in the last block
+};
+
 struct ControllerDesc {
   std::string name;
   std::vector<std::string> pages;
@@ -104,7 +140,7 @@ struct TransitionDesc {
 
 struct ComponentDesc {
   NodeDesc self;
-  std::vector<std::unique_ptr<NodeDesc>> children;  // each made in place once
+  std::vector<const NodeDesc*> children;  // in the package's pool
   std::vector<ControllerDesc> controllers;
   std::vector<TransitionDesc> transitions;
 };
@@ -125,6 +161,7 @@ struct PackageData {
   std::string name, prefix;
   ResourceLoader loader;
   std::vector<std::string> order;
+  NodePool nodes;  // the components' children
   std::unordered_map<std::string, ComponentDesc> components;
   std::unordered_map<std::string, ResourceDesc> resources;
   std::unordered_map<std::string, LoadedAsset> loaded;
@@ -468,7 +505,7 @@ void ParseTransition(Value& v, int depth, TransitionDesc& t) {
   if (!named) Fail("a transition has no \"name\"");
 }
 
-void ParseComponent(Value& v, int depth, ComponentDesc& c) {
+void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool) {
   Members(v, "components", depth, [&](std::string_view k, Value m, int d) {
     if (Is(k, "controllers")) {
       Elements(m, k, d, [&](Value cv, int cd) {
@@ -484,7 +521,9 @@ void ParseComponent(Value& v, int depth, ComponentDesc& c) {
       });
     } else if (Is(k, "children")) {
       Elements(m, k, d, [&](Value nv, int nd) {
-        ParseChild(nv, nd, *c.children.emplace_back(std::make_unique<NodeDesc>()));
+        NodeDesc* n = pool.Make();
+        c.children.push_back(n);
+        ParseChild(nv, nd, *n);
       });
     } else if (Is(k, "transitions")) {
       Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
@@ -527,7 +566,7 @@ std::unique_ptr<PackageData> ParsePackage(std::string_view description) {
     } else if (Is(k, "components")) {
       Elements(m, k, depth, [&](Value cv, int cd) {
         ComponentDesc c;
-        ParseComponent(cv, cd, c);
+        ParseComponent(cv, cd, c, d->nodes);
         std::string name = c.self.name;
         if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
         d->order.push_back(std::move(name));
