@@ -105,7 +105,7 @@ class NodePool {
 
   NodeDesc* Make() {
     if (blocks_.empty() || used_ == kBlock) {
-      blocks_.push_back(std::make_unique<Block>());
+      blocks_.emplace_back(new Block);  // not zeroed: each description is made in place
       used_ = 0;
     }
     NodeDesc* n = new (blocks_.back()->At(used_)) NodeDesc();
@@ -304,6 +304,22 @@ std::vector<std::string> Texts(Value& v, std::string_view key, int depth) {
 // [a, b] of numbers.
 void NumberPair(Value& v, std::string_view key, int depth, float out[2], const char* what) {
   if (Type(v.type()) != Type::array) WrongType(key, what);
+  // Two small integers, the common case, read straight off the index: '[' a ',' b ']'.
+  bulkjson::detail::Cursor& c = v.cursor();
+  if (const uint32_t* at = c.at; depth <= bulkjson::kMaxDepth && c.text[at[2]] == ',' && c.text[at[4]] == ']') {
+    int64_t a = 0, b = 0;
+    c.at = at + 1;
+    if (bulkjson::ReadSmallInteger(v, a)) {
+      c.at = at + 3;
+      if (bulkjson::ReadSmallInteger(v, b)) {
+        c.at = at + 5;
+        out[0] = static_cast<float>(a);
+        out[1] = static_cast<float>(b);
+        return;
+      }
+    }
+    c.at = at;
+  }
   int count = 0;
   bulkjson::ForEachElement(v, depth, [&](Value e, int) {
     if (count < 2) out[count] = Number<float>(e, key);
@@ -505,7 +521,8 @@ void ParseTransition(Value& v, int depth, TransitionDesc& t) {
   if (!named) Fail("a transition has no \"name\"");
 }
 
-void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool) {
+// `children` is room to list a component's children in before they are kept.
+void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool, std::vector<const NodeDesc*>& children) {
   Members(v, "components", depth, [&](std::string_view k, Value m, int d) {
     if (Is(k, "controllers")) {
       Elements(m, k, d, [&](Value cv, int cd) {
@@ -520,11 +537,13 @@ void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool) {
         if (!named) Fail("a controller has no \"name\"");
       });
     } else if (Is(k, "children")) {
+      children.clear();
       Elements(m, k, d, [&](Value nv, int nd) {
         NodeDesc* n = pool.Make();
-        c.children.push_back(n);
+        children.push_back(n);
         ParseChild(nv, nd, *n);
       });
+      c.children.insert(c.children.end(), children.begin(), children.end());
     } else if (Is(k, "transitions")) {
       Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
     } else if (!NodeMember(c.self, k, m, d)) {
@@ -564,9 +583,10 @@ std::unique_ptr<PackageData> ParsePackage(std::string_view description) {
         d->resources[*id] = std::move(r);
       });
     } else if (Is(k, "components")) {
+      std::vector<const NodeDesc*> children;
       Elements(m, k, depth, [&](Value cv, int cd) {
         ComponentDesc c;
-        ParseComponent(cv, cd, c, d->nodes);
+        ParseComponent(cv, cd, c, d->nodes, children);
         std::string name = c.self.name;
         if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
         d->order.push_back(std::move(name));
