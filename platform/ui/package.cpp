@@ -41,6 +41,8 @@ struct ListItemDesc {
 
 // The settings that few objects have: kept apart, and made only when one of them is read.
 struct NodeExtra {
+  NodeExtra() {}  // not zeroed first (see NodeDesc)
+
   std::string group;
   std::string controller, page;  // a button tied to a page of its parent's controller
   std::optional<engine::Vector2> scale;
