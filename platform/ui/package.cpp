@@ -81,8 +81,8 @@ struct NodeDesc {
   std::optional<Align> align;
   std::optional<engine::Vector2> xy, size, pivot;
   std::optional<engine::Color> color;
-  std::string name, src, srcPackage;
-  std::optional<std::string> text, title;
+  std::string_view name, src, srcPackage;  // texts kept by the package's pool
+  std::optional<std::string_view> text, title;
   std::unique_ptr<NodeExtra> extra;
 
   NodeExtra& More() {
@@ -92,7 +92,7 @@ struct NodeDesc {
 };
 
 // The children descriptions of a package, each made in place once in blocks that the pool
-// owns (one allocation for many) and destroyed with it.
+// owns (one allocation for many) and destroyed with it, and the texts the descriptions hold.
 class NodePool {
  public:
   NodePool() = default;
@@ -115,6 +115,25 @@ class NodePool {
     return n;
   }
 
+  // A copy of the text that lives as long as the pool.
+  std::string_view Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kTexts - textsUsed_) {
+      if (text.size() > kTexts / 4) {  // a long one has a block of its own
+        char* own = texts_.emplace_back(new char[text.size()]).get();
+        std::memcpy(own, text.data(), text.size());
+        if (texts_.size() > 1) std::swap(texts_.back(), texts_[texts_.size() - 2]);  // the last block stays the open one
+        return {own, text.size()};
+      }
+      texts_.emplace_back(new char[kTexts]);
+      textsUsed_ = 0;
+    }
+    char* at = texts_.back().get() + textsUsed_;
+    std::memcpy(at, text.data(), text.size());
+    textsUsed_ += text.size();
+    return {at, text.size()};
+  }
+
  private:
   static constexpr size_t kBlock = 32;
   struct Block {
@@ -123,6 +142,9 @@ class NodePool {
   };
   std::vector<std::unique_ptr<Block>> blocks_;
   size_t used_ = 0;  // in the last block
+  static constexpr size_t kTexts = 8192;
+  std::vector<std::unique_ptr<char[]>> texts_;
+  size_t textsUsed_ = kTexts;  // of the last block
 };
 
 struct ControllerDesc {
@@ -361,24 +383,24 @@ engine::Color ParseColor(std::string_view text) {
   return {c[0], c[1], c[2], c[3]};
 }
 
-// Reads one member of a node; false for a key that nodes do not have.
-bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
+// Reads one member of a node, its texts kept by `pool`; false for a key that nodes do not have.
+bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool) {
   switch (k.size()) {
     case 2:
       if (Is(k, "xy")) return n.xy = Vec2(v, k, d), true;
       break;
     case 3:
-      if (Is(k, "src")) return n.src.assign(TextView(v, k)), true;
-      if (Is(k, "pkg")) return n.srcPackage.assign(TextView(v, k)), true;
+      if (Is(k, "src")) return n.src = pool.Keep(TextView(v, k)), true;
+      if (Is(k, "pkg")) return n.srcPackage = pool.Keep(TextView(v, k)), true;
       if (Is(k, "url")) return n.More().url.emplace(TextView(v, k)), true;
       if (Is(k, "min")) return n.More().min = Number<double>(v, k), true;
       if (Is(k, "max")) return n.More().max = Number<double>(v, k), true;
       break;
     case 4:
-      if (Is(k, "name")) return n.name.assign(TextView(v, k)), true;
+      if (Is(k, "name")) return n.name = pool.Keep(TextView(v, k)), true;
       if (Is(k, "type")) return n.kind = NamedValue(v, k, kKinds), n.kindGiven = true, true;
       if (Is(k, "size")) return n.size = Vec2(v, k, d), true;
-      if (Is(k, "text")) return n.text.emplace(TextView(v, k)), true;
+      if (Is(k, "text")) return n.text = pool.Keep(TextView(v, k)), true;
       if (Is(k, "icon")) return n.More().icon.emplace(TextView(v, k)), true;
       if (Is(k, "mode")) return n.More().mode = NamedValue(v, k, kModes), true;
       if (Is(k, "page")) return n.More().page.assign(TextView(v, k)), true;
@@ -389,7 +411,7 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
       if (Is(k, "scale")) return n.More().scale = Vec2(v, k, d), true;
       if (Is(k, "pivot")) return n.pivot = Vec2(v, k, d), true;
       if (Is(k, "alpha")) return n.More().alpha = Number<float>(v, k), true;
-      if (Is(k, "title")) return n.title.emplace(TextView(v, k)), true;
+      if (Is(k, "title")) return n.title = pool.Keep(TextView(v, k)), true;
       if (Is(k, "color")) return n.color = ParseColor(TextView(v, k)), true;
       if (Is(k, "align")) return n.align = NamedValue(v, k, kAligns), true;
       if (Is(k, "value")) return n.More().value = Number<double>(v, k), true;
@@ -464,14 +486,14 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
 }
 
 void CheckNode(const NodeDesc& n, bool isComponent) {
-  if (isComponent && !IsComponentKind(n.kind)) Fail("component \"" + n.name + "\" cannot be of that type");
+  if (isComponent && !IsComponentKind(n.kind)) Fail("component \"" + std::string(n.name) + "\" cannot be of that type");
   if (!n.src.empty() && n.kindGiven && !IsComponentKind(n.kind))
-    Fail("child \"" + n.name + "\" refers to a component but is not of a component type");
+    Fail("child \"" + std::string(n.name) + "\" refers to a component but is not of a component type");
 }
 
-void ParseChild(Value& v, int depth, NodeDesc& n) {
+void ParseChild(Value& v, int depth, NodeDesc& n, NodePool& pool) {
   Members(v, "children", depth, [&](std::string_view k, Value m, int d) {
-    if (!NodeMember(n, k, m, d)) bulkjson::Skip(m, d);
+    if (!NodeMember(n, k, m, d, pool)) bulkjson::Skip(m, d);
   });
   CheckNode(n, false);
 }
@@ -543,12 +565,12 @@ void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool, std::
       Elements(m, k, d, [&](Value nv, int nd) {
         NodeDesc* n = pool.Make();
         children.push_back(n);
-        ParseChild(nv, nd, *n);
+        ParseChild(nv, nd, *n, pool);
       });
       c.children.insert(c.children.end(), children.begin(), children.end());
     } else if (Is(k, "transitions")) {
       Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
-    } else if (!NodeMember(c.self, k, m, d)) {
+    } else if (!NodeMember(c.self, k, m, d, pool)) {
       bulkjson::Skip(m, d);
     }
   });
@@ -589,7 +611,7 @@ std::unique_ptr<PackageData> ParsePackage(std::string_view description) {
       Elements(m, k, depth, [&](Value cv, int cd) {
         ComponentDesc c;
         ParseComponent(cv, cd, c, d->nodes, children);
-        std::string name = c.self.name;
+        std::string name(c.self.name);
         if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
         d->order.push_back(std::move(name));
       });
@@ -627,7 +649,7 @@ Object::Ptr MakeEmpty(Kind kind) {
 
 void ApplyPlacement(Object& o, const NodeDesc& n) {
   const NodeExtra* x = n.extra.get();
-  if (!n.name.empty()) o.SetName(n.name);
+  if (!n.name.empty()) o.SetName(std::string(n.name));
   if (n.size) o.SetSize(n.size->x, n.size->y);
   if (n.pivot) o.SetPivot(n.pivot->x, n.pivot->y, n.anchor);
   if (n.xy) o.SetXY(n.xy->x, n.xy->y);
@@ -647,7 +669,7 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
   const NodeExtra* x = n.extra.get();
   if (auto* t = dynamic_cast<TextField*>(&o)) {
     if (x && x->vars) t->SetTemplateVars(*x->vars);
-    if (n.text) t->SetText(*n.text);
+    if (n.text) t->SetText(std::string(*n.text));
     if (n.color) t->SetColor(*n.color);
     if (n.fontSize) t->SetFontSize(*n.fontSize);
     if (n.align) t->SetAlign(*n.align);
@@ -664,7 +686,7 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
   }
   if (!x) {
     if (n.title)
-      if (auto* label = dynamic_cast<Label*>(&o)) label->SetTitle(*n.title);
+      if (auto* label = dynamic_cast<Label*>(&o)) label->SetTitle(std::string(*n.title));
     return;
   }
   if (auto* loader = dynamic_cast<Loader*>(&o); loader && x->url) loader->SetUrl(*x->url);
@@ -675,7 +697,7 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
     if (x->selectedIndex) combo->SetSelectedIndex(*x->selectedIndex);
   }
   if (auto* label = dynamic_cast<Label*>(&o)) {
-    if (n.title) label->SetTitle(*n.title);
+    if (n.title) label->SetTitle(std::string(*n.title));
     if (x->icon) label->SetIcon(*x->icon);
   }
   if (auto* b = dynamic_cast<Button*>(&o)) {
@@ -705,7 +727,7 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
   if (auto* c = dynamic_cast<Component*>(&o)) {
     for (auto& [ctrl, page] : x->pages) {
       if (auto controller = c->GetController(ctrl)) controller->SetSelectedIndex(page);
-      else engine::Log::Warning("ui: \"" + n.name + "\" has no controller \"" + ctrl + "\"");
+      else engine::Log::Warning("ui: \"" + std::string(n.name) + "\" has no controller \"" + ctrl + "\"");
     }
   }
 }
@@ -737,6 +759,7 @@ struct Builder {
   }
 
   std::set<std::string> building;
+  std::string lookup;  // room for the name of a referenced component
 
   static const PackageData* Find(std::string_view name) {
     for (auto& p : Registry::Get().packages)
@@ -752,7 +775,8 @@ struct Builder {
   }
 
   Object::Ptr BuildComponent(const PackageData& pkg, const ComponentDesc& d, Kind kind) {
-    std::string key = pkg.name + "/" + d.self.name;
+    std::string key = pkg.name + "/";
+    key += d.self.name;
     if (!building.insert(key).second) {
       engine::Log::Error("ui: component \"" + key + "\" contains itself");
       return nullptr;
@@ -760,7 +784,7 @@ struct Builder {
     if (!Spend()) return nullptr;
     Object::Ptr obj = MakeEmpty(kind);
     auto* comp = static_cast<Component*>(obj.get());
-    obj->SetName(d.self.name);
+    obj->SetName(std::string(d.self.name));
     ApplyPlacement(*obj, d.self);
     obj->SetXY(0, 0);
     for (auto& c : d.controllers) comp->AddController(std::make_shared<Controller>(c.name, c.pages, c.selected));
@@ -816,10 +840,13 @@ struct Builder {
     Object::Ptr obj;
     if (!n.src.empty()) {
       const PackageData* from = n.srcPackage.empty() ? &pkg : Find(n.srcPackage);
-      const std::string where = (n.srcPackage.empty() ? pkg.name : n.srcPackage) + "/" + n.src;
-      auto it = from ? from->components.find(n.src) : decltype(pkg.components.end()){};
+      lookup.assign(n.src);
+      auto it = from ? from->components.find(lookup) : decltype(pkg.components.end()){};
       if (!from || it == from->components.end()) {
-        engine::Log::Error("ui: \"" + n.name + "\" refers to the missing component \"" + where + "\"");
+        std::string where(n.srcPackage.empty() ? std::string_view(pkg.name) : n.srcPackage);
+        where += '/';
+        where += n.src;
+        engine::Log::Error("ui: \"" + std::string(n.name) + "\" refers to the missing component \"" + where + "\"");
       } else {
         Kind kind = n.kindGiven && n.kind != Kind::Component ? n.kind : it->second.self.kind;
         obj = BuildComponent(*from, it->second, kind);
