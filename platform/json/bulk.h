@@ -58,14 +58,29 @@ struct Cursor {
 
 [[noreturn]] void Fault(const char* what);
 
+// The type of the value whose first byte indexes it, -1 where no value starts so.
+inline constexpr auto kValueTypes = [] {
+  struct Table {
+    int8_t types[256];
+    constexpr int8_t operator[](size_t i) const { return types[i]; }
+  } t{};
+  for (int8_t& type : t.types) type = -1;
+  t.types['{'] = static_cast<int8_t>(Type::object);
+  t.types['['] = static_cast<int8_t>(Type::array);
+  t.types['"'] = static_cast<int8_t>(Type::string);
+  t.types['t'] = t.types['f'] = static_cast<int8_t>(Type::boolean);
+  t.types['n'] = static_cast<int8_t>(Type::null);
+  t.types['-'] = static_cast<int8_t>(Type::number);
+  for (int c = '0'; c <= '9'; ++c) t.types[c] = static_cast<int8_t>(Type::number);
+  return t;
+}();
+
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Nothing but white space in [from, to).
-inline bool BlankUntil(const char* from, const char* to) {
-  for (; from < to; ++from)
-    if (!IsBlank(*from)) return false;
-  return true;
-}
+// Nothing but white space in [from, to), where `to` is the next token of the index and from
+// is past the start of the token before it: the index has every byte outside a text that
+// follows white space and is none, so white space at `from` runs on to `to`.
+inline bool BlankUntil(const char* from, const char* to) { return from >= to || IsBlank(*from); }
 
 // The first byte from p on that is a quote, a backslash or a control character, or limit when
 // there is none before it. Reads 16 bytes at a time, past limit too (the text is padded).
@@ -94,7 +109,7 @@ std::string_view ParseEscapedText(Cursor& c, const char* quote, const char* p, c
 // The text starting at the quote `quote`, unescaped; `limit` is where the next token starts.
 inline std::string_view ParseText(Cursor& c, const char* quote, const char* limit) {
   const char* p = EndOfPlain(quote + 1, limit);
-  if (p < limit && *p == '"' && (p + 1 == limit || BlankUntil(p + 1, limit)))  // nothing to unescape
+  if (p < limit && *p == '"' && BlankUntil(p + 1, limit))  // nothing to unescape
     return {quote + 1, static_cast<size_t>(p - quote - 1)};
   return ParseEscapedText(c, quote, p, limit);
 }
@@ -110,18 +125,9 @@ class Value {
   explicit Value(detail::Cursor* cursor) : cursor_(cursor) {}
   // Throws when no value starts here.
   Type type() const {
-    switch (cursor_->First()) {
-      case '{': return Type::object;
-      case '[': return Type::array;
-      case '"': return Type::string;
-      case 't':
-      case 'f': return Type::boolean;
-      case 'n': return Type::null;
-      case '-':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': return Type::number;
-      default: detail::Fault("a value is missing");
-    }
+    const int8_t type = detail::kValueTypes[static_cast<unsigned char>(cursor_->First())];
+    if (type < 0) [[unlikely]] detail::Fault("a value is missing");
+    return static_cast<Type>(type);
   }
   detail::Cursor& cursor() const { return *cursor_; }
 
@@ -186,7 +192,7 @@ inline bool ReadSmallInteger(Value& v, int64_t& out) {
   if (length == 0 || (length > 1 && *p == '0')) return false;
   const char* end = p + length;
   const char* next = c.NextToken();
-  if (end != next && !detail::BlankUntil(end, next)) return false;
+  if (end != next && !detail::IsBlank(*end)) return false;  // white space runs on to the next token
   // The digits as the last ones of eight (leading zeros), then pairs, fours and all eight.
   uint64_t value = digits << (8 * (8 - length));
   value = value * 10 + (value >> 8);

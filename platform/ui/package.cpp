@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -37,25 +39,17 @@ struct ListItemDesc {
   std::optional<std::string> title;
 };
 
-// One object of a component: its kind, placement and widget settings.
-struct NodeDesc {
-  // User-provided, so that value-initialisation (emplace_back()) runs the member initialisers
-  // alone instead of first zeroing the whole description.
-  NodeDesc() {}
+// The settings that few objects have: kept apart, and made only when one of them is read.
+struct NodeExtra {
+  NodeExtra() {}  // not zeroed first (see NodeDesc)
 
-  Kind kind = Kind::Component;
-  bool kindGiven = false;
-  std::string name, src, srcPackage, group;
+  std::string group;
   std::string controller, page;  // a button tied to a page of its parent's controller
-  std::optional<engine::Vector2> xy, size, scale, pivot;
-  bool anchor = false;
+  std::optional<engine::Vector2> scale;
   std::optional<float> rotation, alpha;
-  std::optional<bool> visible, touchable, opaque;
   std::optional<int> sortingOrder;
-  std::optional<std::string> text, title, icon, url, prompt;
-  std::optional<engine::Color> color;
-  std::optional<int> fontSize, maxLength;
-  std::optional<Align> align;
+  std::optional<std::string> icon, url, prompt;
+  std::optional<int> maxLength;
   std::optional<bool> vars, password;
   std::optional<ButtonMode> mode;
   std::optional<bool> selected;
@@ -71,6 +65,86 @@ struct NodeDesc {
   std::optional<SelectionMode> selectionMode;
   std::vector<ListItemDesc> listItems;
   std::vector<std::pair<std::string, int>> pages;  // controller selections of a referenced component
+};
+
+// One object of a component: its kind, placement and widget settings.
+struct NodeDesc {
+  // User-provided, so that value-initialisation runs the member initialisers alone instead of
+  // first zeroing the whole description.
+  NodeDesc() {}
+
+  Kind kind = Kind::Component;
+  bool kindGiven = false;
+  bool anchor = false;
+  std::optional<bool> visible, touchable, opaque;
+  std::optional<int> fontSize;
+  std::optional<Align> align;
+  std::optional<engine::Vector2> xy, size, pivot;
+  std::optional<engine::Color> color;
+  std::string_view name, src, srcPackage;  // texts kept by the package's pool
+  std::optional<std::string_view> text, title;
+  std::unique_ptr<NodeExtra> extra;
+
+  NodeExtra& More() {
+    if (!extra) extra = std::make_unique<NodeExtra>();
+    return *extra;
+  }
+};
+
+// The children descriptions of a package, each made in place once in blocks that the pool
+// owns (one allocation for many) and destroyed with it, and the texts the descriptions hold.
+class NodePool {
+ public:
+  NodePool() = default;
+  NodePool(const NodePool&) = delete;
+  NodePool& operator=(const NodePool&) = delete;
+  ~NodePool() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t made = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t i = 0; i < made; ++i) std::destroy_at(blocks_[b]->At(i));
+    }
+  }
+
+  NodeDesc* Make() {
+    if (blocks_.empty() || used_ == kBlock) {
+      blocks_.emplace_back(new Block);  // not zeroed: each description is made in place
+      used_ = 0;
+    }
+    NodeDesc* n = new (blocks_.back()->At(used_)) NodeDesc();
+    ++used_;
+    return n;
+  }
+
+  // A copy of the text that lives as long as the pool.
+  std::string_view Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kTexts - textsUsed_) {
+      if (text.size() > kTexts / 4) {  // a long one has a block of its own
+        char* own = texts_.emplace_back(new char[text.size()]).get();
+        std::memcpy(own, text.data(), text.size());
+        if (texts_.size() > 1) std::swap(texts_.back(), texts_[texts_.size() - 2]);  // the last block stays the open one
+        return {own, text.size()};
+      }
+      texts_.emplace_back(new char[kTexts]);
+      textsUsed_ = 0;
+    }
+    char* at = texts_.back().get() + textsUsed_;
+    std::memcpy(at, text.data(), text.size());
+    textsUsed_ += text.size();
+    return {at, text.size()};
+  }
+
+ private:
+  static constexpr size_t kBlock = 32;
+  struct Block {
+    alignas(NodeDesc) std::byte bytes[kBlock * sizeof(NodeDesc)];
+    NodeDesc* At(size_t i) { return reinterpret_cast<NodeDesc*>(bytes + i * sizeof(NodeDesc)); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t used_ = 0;  // in the last block
+  static constexpr size_t kTexts = 8192;
+  std::vector<std::unique_ptr<char[]>> texts_;
+  size_t textsUsed_ = kTexts;  // of the last block
 };
 
 struct ControllerDesc {
@@ -90,7 +164,7 @@ struct TransitionDesc {
 
 struct ComponentDesc {
   NodeDesc self;
-  std::vector<std::unique_ptr<NodeDesc>> children;  // each made in place once: large to move
+  std::vector<const NodeDesc*> children;  // in the package's pool
   std::vector<ControllerDesc> controllers;
   std::vector<TransitionDesc> transitions;
 };
@@ -111,6 +185,7 @@ struct PackageData {
   std::string name, prefix;
   ResourceLoader loader;
   std::vector<std::string> order;
+  NodePool nodes;  // the components' children
   std::unordered_map<std::string, ComponentDesc> components;
   std::unordered_map<std::string, ResourceDesc> resources;
   std::unordered_map<std::string, LoadedAsset> loaded;
@@ -253,6 +328,22 @@ std::vector<std::string> Texts(Value& v, std::string_view key, int depth) {
 // [a, b] of numbers.
 void NumberPair(Value& v, std::string_view key, int depth, float out[2], const char* what) {
   if (Type(v.type()) != Type::array) WrongType(key, what);
+  // Two small integers, the common case, read straight off the index: '[' a ',' b ']'.
+  bulkjson::detail::Cursor& c = v.cursor();
+  if (const uint32_t* at = c.at; depth <= bulkjson::kMaxDepth && c.text[at[2]] == ',' && c.text[at[4]] == ']') {
+    int64_t a = 0, b = 0;
+    c.at = at + 1;
+    if (bulkjson::ReadSmallInteger(v, a)) {
+      c.at = at + 3;
+      if (bulkjson::ReadSmallInteger(v, b)) {
+        c.at = at + 5;
+        out[0] = static_cast<float>(a);
+        out[1] = static_cast<float>(b);
+        return;
+      }
+    }
+    c.at = at;
+  }
   int count = 0;
   bulkjson::ForEachElement(v, depth, [&](Value e, int) {
     if (count < 2) out[count] = Number<float>(e, key);
@@ -292,43 +383,44 @@ engine::Color ParseColor(std::string_view text) {
   return {c[0], c[1], c[2], c[3]};
 }
 
-// Reads one member of a node; false for a key that nodes do not have.
-bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
+// Reads one member of a node, its texts kept by `pool`; false for a key that nodes do not have.
+bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool) {
   switch (k.size()) {
     case 2:
       if (Is(k, "xy")) return n.xy = Vec2(v, k, d), true;
       break;
     case 3:
-      if (Is(k, "src")) return n.src.assign(TextView(v, k)), true;
-      if (Is(k, "pkg")) return n.srcPackage.assign(TextView(v, k)), true;
-      if (Is(k, "url")) return n.url.emplace(TextView(v, k)), true;
-      if (Is(k, "min")) return n.min = Number<double>(v, k), true;
-      if (Is(k, "max")) return n.max = Number<double>(v, k), true;
+      if (Is(k, "src")) return n.src = pool.Keep(TextView(v, k)), true;
+      if (Is(k, "pkg")) return n.srcPackage = pool.Keep(TextView(v, k)), true;
+      if (Is(k, "url")) return n.More().url.emplace(TextView(v, k)), true;
+      if (Is(k, "min")) return n.More().min = Number<double>(v, k), true;
+      if (Is(k, "max")) return n.More().max = Number<double>(v, k), true;
       break;
     case 4:
-      if (Is(k, "name")) return n.name.assign(TextView(v, k)), true;
+      if (Is(k, "name")) return n.name = pool.Keep(TextView(v, k)), true;
       if (Is(k, "type")) return n.kind = NamedValue(v, k, kKinds), n.kindGiven = true, true;
       if (Is(k, "size")) return n.size = Vec2(v, k, d), true;
-      if (Is(k, "text")) return n.text.emplace(TextView(v, k)), true;
-      if (Is(k, "icon")) return n.icon.emplace(TextView(v, k)), true;
-      if (Is(k, "mode")) return n.mode = NamedValue(v, k, kModes), true;
-      if (Is(k, "page")) return n.page.assign(TextView(v, k)), true;
-      if (Is(k, "vars")) return n.vars = Flag(v, k), true;
+      if (Is(k, "text")) return n.text = pool.Keep(TextView(v, k)), true;
+      if (Is(k, "icon")) return n.More().icon.emplace(TextView(v, k)), true;
+      if (Is(k, "mode")) return n.More().mode = NamedValue(v, k, kModes), true;
+      if (Is(k, "page")) return n.More().page.assign(TextView(v, k)), true;
+      if (Is(k, "vars")) return n.More().vars = Flag(v, k), true;
       break;
     case 5:
-      if (Is(k, "group")) return n.group.assign(TextView(v, k)), true;
-      if (Is(k, "scale")) return n.scale = Vec2(v, k, d), true;
+      if (Is(k, "group")) return n.More().group.assign(TextView(v, k)), true;
+      if (Is(k, "scale")) return n.More().scale = Vec2(v, k, d), true;
       if (Is(k, "pivot")) return n.pivot = Vec2(v, k, d), true;
-      if (Is(k, "alpha")) return n.alpha = Number<float>(v, k), true;
-      if (Is(k, "title")) return n.title.emplace(TextView(v, k)), true;
+      if (Is(k, "alpha")) return n.More().alpha = Number<float>(v, k), true;
+      if (Is(k, "title")) return n.title = pool.Keep(TextView(v, k)), true;
       if (Is(k, "color")) return n.color = ParseColor(TextView(v, k)), true;
       if (Is(k, "align")) return n.align = NamedValue(v, k, kAligns), true;
-      if (Is(k, "value")) return n.value = Number<double>(v, k), true;
-      if (Is(k, "items")) return n.items = Texts(v, k, d), true;
+      if (Is(k, "value")) return n.More().value = Number<double>(v, k), true;
+      if (Is(k, "items")) return n.More().items = Texts(v, k, d), true;
       if (Is(k, "pages")) {
-        n.pages.clear();
+        NodeExtra& x = n.More();
+        x.pages.clear();
         Members(v, k, d, [&](std::string_view ctrl, Value page, int) {
-          n.pages.emplace_back(std::string(ctrl), Number<int>(page, k));
+          x.pages.emplace_back(std::string(ctrl), Number<int>(page, k));
         });
         return true;
       }
@@ -336,30 +428,31 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
     case 6:
       if (Is(k, "anchor")) return n.anchor = Flag(v, k), true;
       if (Is(k, "opaque")) return n.opaque = Flag(v, k), true;
-      if (Is(k, "prompt")) return n.prompt.emplace(TextView(v, k)), true;
-      if (Is(k, "layout")) return n.layout = NamedValue(v, k, kLayouts), true;
-      if (Is(k, "values")) return n.values = Texts(v, k, d), true;
+      if (Is(k, "prompt")) return n.More().prompt.emplace(TextView(v, k)), true;
+      if (Is(k, "layout")) return n.More().layout = NamedValue(v, k, kLayouts), true;
+      if (Is(k, "values")) return n.More().values = Texts(v, k, d), true;
       break;
     case 7:
       if (Is(k, "visible")) return n.visible = Flag(v, k), true;
-      if (Is(k, "virtual")) return n.isVirtual = Flag(v, k), true;
-      if (Is(k, "lineGap")) return n.lineGap = Number<float>(v, k), true;
+      if (Is(k, "virtual")) return n.More().isVirtual = Flag(v, k), true;
+      if (Is(k, "lineGap")) return n.More().lineGap = Number<float>(v, k), true;
       break;
     case 8:
-      if (Is(k, "rotation")) return n.rotation = Number<float>(v, k), true;
+      if (Is(k, "rotation")) return n.More().rotation = Number<float>(v, k), true;
       if (Is(k, "fontSize")) return n.fontSize = Number<int>(v, k), true;
-      if (Is(k, "password")) return n.password = Flag(v, k), true;
-      if (Is(k, "selected")) return n.selected = Flag(v, k), true;
+      if (Is(k, "password")) return n.More().password = Flag(v, k), true;
+      if (Is(k, "selected")) return n.More().selected = Flag(v, k), true;
       break;
     case 9:
       if (Is(k, "touchable")) return n.touchable = Flag(v, k), true;
-      if (Is(k, "maxLength")) return n.maxLength = Number<int>(v, k), true;
-      if (Is(k, "titleType")) return n.titleType = NamedValue(v, k, kTitles), true;
-      if (Is(k, "columnGap")) return n.columnGap = Number<float>(v, k), true;
+      if (Is(k, "maxLength")) return n.More().maxLength = Number<int>(v, k), true;
+      if (Is(k, "titleType")) return n.More().titleType = NamedValue(v, k, kTitles), true;
+      if (Is(k, "columnGap")) return n.More().columnGap = Number<float>(v, k), true;
       if (Is(k, "listItems")) {
-        n.listItems.clear();
+        NodeExtra& x = n.More();
+        x.listItems.clear();
         Elements(v, k, d, [&](Value item, int id) {
-          ListItemDesc& desc = n.listItems.emplace_back();
+          ListItemDesc& desc = x.listItems.emplace_back();
           Members(item, k, id, [&](std::string_view ik, Value iv, int ivd) {
             if (Is(ik, "url")) desc.url = Text(iv, ik);
             else if (Is(ik, "name")) desc.name = Text(iv, ik);
@@ -371,21 +464,21 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
       }
       break;
     case 10:
-      if (Is(k, "controller")) return n.controller.assign(TextView(v, k)), true;
+      if (Is(k, "controller")) return n.More().controller.assign(TextView(v, k)), true;
       break;
     case 11:
-      if (Is(k, "defaultItem")) return n.defaultItem.emplace(TextView(v, k)), true;
-      if (Is(k, "columnCount")) return n.columnCount = Number<int>(v, k), true;
+      if (Is(k, "defaultItem")) return n.More().defaultItem.emplace(TextView(v, k)), true;
+      if (Is(k, "columnCount")) return n.More().columnCount = Number<int>(v, k), true;
       break;
     case 12:
-      if (Is(k, "sortingOrder")) return n.sortingOrder = Number<int>(v, k), true;
+      if (Is(k, "sortingOrder")) return n.More().sortingOrder = Number<int>(v, k), true;
       break;
     case 13:
-      if (Is(k, "selectedIndex")) return n.selectedIndex = Number<int>(v, k), true;
-      if (Is(k, "selectionMode")) return n.selectionMode = NamedValue(v, k, kSelections), true;
+      if (Is(k, "selectedIndex")) return n.More().selectedIndex = Number<int>(v, k), true;
+      if (Is(k, "selectionMode")) return n.More().selectionMode = NamedValue(v, k, kSelections), true;
       break;
     case 16:
-      if (Is(k, "visibleItemCount")) return n.visibleItemCount = Number<int>(v, k), true;
+      if (Is(k, "visibleItemCount")) return n.More().visibleItemCount = Number<int>(v, k), true;
       break;
     default: break;
   }
@@ -393,14 +486,14 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d) {
 }
 
 void CheckNode(const NodeDesc& n, bool isComponent) {
-  if (isComponent && !IsComponentKind(n.kind)) Fail("component \"" + n.name + "\" cannot be of that type");
+  if (isComponent && !IsComponentKind(n.kind)) Fail("component \"" + std::string(n.name) + "\" cannot be of that type");
   if (!n.src.empty() && n.kindGiven && !IsComponentKind(n.kind))
-    Fail("child \"" + n.name + "\" refers to a component but is not of a component type");
+    Fail("child \"" + std::string(n.name) + "\" refers to a component but is not of a component type");
 }
 
-void ParseChild(Value& v, int depth, NodeDesc& n) {
+void ParseChild(Value& v, int depth, NodeDesc& n, NodePool& pool) {
   Members(v, "children", depth, [&](std::string_view k, Value m, int d) {
-    if (!NodeMember(n, k, m, d)) bulkjson::Skip(m, d);
+    if (!NodeMember(n, k, m, d, pool)) bulkjson::Skip(m, d);
   });
   CheckNode(n, false);
 }
@@ -452,7 +545,8 @@ void ParseTransition(Value& v, int depth, TransitionDesc& t) {
   if (!named) Fail("a transition has no \"name\"");
 }
 
-void ParseComponent(Value& v, int depth, ComponentDesc& c) {
+// `children` is room to list a component's children in before they are kept.
+void ParseComponent(Value& v, int depth, ComponentDesc& c, NodePool& pool, std::vector<const NodeDesc*>& children) {
   Members(v, "components", depth, [&](std::string_view k, Value m, int d) {
     if (Is(k, "controllers")) {
       Elements(m, k, d, [&](Value cv, int cd) {
@@ -467,12 +561,16 @@ void ParseComponent(Value& v, int depth, ComponentDesc& c) {
         if (!named) Fail("a controller has no \"name\"");
       });
     } else if (Is(k, "children")) {
+      children.clear();
       Elements(m, k, d, [&](Value nv, int nd) {
-        ParseChild(nv, nd, *c.children.emplace_back(std::make_unique<NodeDesc>()));
+        NodeDesc* n = pool.Make();
+        children.push_back(n);
+        ParseChild(nv, nd, *n, pool);
       });
+      c.children.insert(c.children.end(), children.begin(), children.end());
     } else if (Is(k, "transitions")) {
       Elements(m, k, d, [&](Value tv, int td) { ParseTransition(tv, td, c.transitions.emplace_back()); });
-    } else if (!NodeMember(c.self, k, m, d)) {
+    } else if (!NodeMember(c.self, k, m, d, pool)) {
       bulkjson::Skip(m, d);
     }
   });
@@ -509,10 +607,11 @@ std::unique_ptr<PackageData> ParsePackage(std::string_view description) {
         d->resources[*id] = std::move(r);
       });
     } else if (Is(k, "components")) {
+      std::vector<const NodeDesc*> children;
       Elements(m, k, depth, [&](Value cv, int cd) {
         ComponentDesc c;
-        ParseComponent(cv, cd, c);
-        std::string name = c.self.name;
+        ParseComponent(cv, cd, c, d->nodes, children);
+        std::string name(c.self.name);
         if (!d->components.emplace(name, std::move(c)).second) Fail("component \"" + name + "\" is described twice");
         d->order.push_back(std::move(name));
       });
@@ -549,75 +648,86 @@ Object::Ptr MakeEmpty(Kind kind) {
 }
 
 void ApplyPlacement(Object& o, const NodeDesc& n) {
-  if (!n.name.empty()) o.SetName(n.name);
+  const NodeExtra* x = n.extra.get();
+  if (!n.name.empty()) o.SetName(std::string(n.name));
   if (n.size) o.SetSize(n.size->x, n.size->y);
   if (n.pivot) o.SetPivot(n.pivot->x, n.pivot->y, n.anchor);
   if (n.xy) o.SetXY(n.xy->x, n.xy->y);
-  if (n.scale) o.SetScale(n.scale->x, n.scale->y);
-  if (n.rotation) o.SetRotation(*n.rotation);
-  if (n.alpha) o.SetAlpha(*n.alpha);
+  if (x) {
+    if (x->scale) o.SetScale(x->scale->x, x->scale->y);
+    if (x->rotation) o.SetRotation(*x->rotation);
+    if (x->alpha) o.SetAlpha(*x->alpha);
+  }
   if (n.visible) o.SetVisible(*n.visible);
   if (n.touchable) o.SetTouchable(*n.touchable);
-  if (n.sortingOrder) o.SetSortingOrder(*n.sortingOrder);
-  if (auto* c = dynamic_cast<Component*>(&o); c && n.opaque) c->SetOpaque(*n.opaque);
+  if (x && x->sortingOrder) o.SetSortingOrder(*x->sortingOrder);
+  if (n.opaque)
+    if (auto* c = dynamic_cast<Component*>(&o)) c->SetOpaque(*n.opaque);
 }
 
 void ApplyWidget(Object& o, const NodeDesc& n) {
+  const NodeExtra* x = n.extra.get();
   if (auto* t = dynamic_cast<TextField*>(&o)) {
-    if (n.vars) t->SetTemplateVars(*n.vars);
-    if (n.text) t->SetText(*n.text);
+    if (x && x->vars) t->SetTemplateVars(*x->vars);
+    if (n.text) t->SetText(std::string(*n.text));
     if (n.color) t->SetColor(*n.color);
     if (n.fontSize) t->SetFontSize(*n.fontSize);
     if (n.align) t->SetAlign(*n.align);
   }
-  if (auto* in = dynamic_cast<TextInput*>(&o)) {
-    if (n.prompt) in->SetPromptText(*n.prompt);
-    if (n.password) in->SetPassword(*n.password);
-    if (n.maxLength) in->SetMaxLength(*n.maxLength);
-  }
+  if (x)
+    if (auto* in = dynamic_cast<TextInput*>(&o)) {
+      if (x->prompt) in->SetPromptText(*x->prompt);
+      if (x->password) in->SetPassword(*x->password);
+      if (x->maxLength) in->SetMaxLength(*x->maxLength);
+    }
   if (auto* img = dynamic_cast<Image*>(&o)) {
-    if (n.url) img->SetUrl(*n.url);
+    if (x && x->url) img->SetUrl(*x->url);
     if (n.color) img->SetColor(*n.color);
   }
-  if (auto* loader = dynamic_cast<Loader*>(&o); loader && n.url) loader->SetUrl(*n.url);
+  if (!x) {
+    if (n.title)
+      if (auto* label = dynamic_cast<Label*>(&o)) label->SetTitle(std::string(*n.title));
+    return;
+  }
+  if (auto* loader = dynamic_cast<Loader*>(&o); loader && x->url) loader->SetUrl(*x->url);
   if (auto* combo = dynamic_cast<ComboBox*>(&o)) {
-    if (n.items) combo->SetItems(*n.items);
-    if (n.values) combo->SetValues(*n.values);
-    if (n.visibleItemCount) combo->SetVisibleItemCount(*n.visibleItemCount);
-    if (n.selectedIndex) combo->SetSelectedIndex(*n.selectedIndex);
+    if (x->items) combo->SetItems(*x->items);
+    if (x->values) combo->SetValues(*x->values);
+    if (x->visibleItemCount) combo->SetVisibleItemCount(*x->visibleItemCount);
+    if (x->selectedIndex) combo->SetSelectedIndex(*x->selectedIndex);
   }
   if (auto* label = dynamic_cast<Label*>(&o)) {
-    if (n.title) label->SetTitle(*n.title);
-    if (n.icon) label->SetIcon(*n.icon);
+    if (n.title) label->SetTitle(std::string(*n.title));
+    if (x->icon) label->SetIcon(*x->icon);
   }
   if (auto* b = dynamic_cast<Button*>(&o)) {
-    if (n.mode) b->SetMode(*n.mode);
-    if (n.selected) b->SetSelected(*n.selected);
+    if (x->mode) b->SetMode(*x->mode);
+    if (x->selected) b->SetSelected(*x->selected);
   }
   if (auto* bar = dynamic_cast<ProgressBar*>(&o)) {
-    if (n.titleType) bar->SetTitleType(*n.titleType);
-    if (n.min) bar->SetMin(*n.min);
-    if (n.max) bar->SetMax(*n.max);
-    if (n.value) bar->SetValue(*n.value);
+    if (x->titleType) bar->SetTitleType(*x->titleType);
+    if (x->min) bar->SetMin(*x->min);
+    if (x->max) bar->SetMax(*x->max);
+    if (x->value) bar->SetValue(*x->value);
   }
   if (auto* list = dynamic_cast<List*>(&o)) {
-    if (n.defaultItem) list->SetDefaultItem(*n.defaultItem);
-    if (n.layout) list->SetLayout(*n.layout);
-    if (n.lineGap || n.columnGap) list->SetGaps(n.lineGap.value_or(list->lineGap()), n.columnGap.value_or(list->columnGap()));
-    if (n.columnCount) list->SetColumnCount(*n.columnCount);
-    if (n.selectionMode) list->SetSelectionMode(*n.selectionMode);
-    for (auto& item : n.listItems) {
+    if (x->defaultItem) list->SetDefaultItem(*x->defaultItem);
+    if (x->layout) list->SetLayout(*x->layout);
+    if (x->lineGap || x->columnGap) list->SetGaps(x->lineGap.value_or(list->lineGap()), x->columnGap.value_or(list->columnGap()));
+    if (x->columnCount) list->SetColumnCount(*x->columnCount);
+    if (x->selectionMode) list->SetSelectionMode(*x->selectionMode);
+    for (auto& item : x->listItems) {
       Object::Ptr made = list->AddItemFromPool(item.url);
       if (!made) continue;
       if (!item.name.empty()) made->SetName(item.name);
       if (item.title) made->SetText(*item.title);
     }
-    if (n.isVirtual && *n.isVirtual) list->SetVirtual();
+    if (x->isVirtual && *x->isVirtual) list->SetVirtual();
   }
   if (auto* c = dynamic_cast<Component*>(&o)) {
-    for (auto& [ctrl, page] : n.pages) {
+    for (auto& [ctrl, page] : x->pages) {
       if (auto controller = c->GetController(ctrl)) controller->SetSelectedIndex(page);
-      else engine::Log::Warning("ui: \"" + n.name + "\" has no controller \"" + ctrl + "\"");
+      else engine::Log::Warning("ui: \"" + std::string(n.name) + "\" has no controller \"" + ctrl + "\"");
     }
   }
 }
@@ -649,6 +759,7 @@ struct Builder {
   }
 
   std::set<std::string> building;
+  std::string lookup;  // room for the name of a referenced component
 
   static const PackageData* Find(std::string_view name) {
     for (auto& p : Registry::Get().packages)
@@ -664,7 +775,8 @@ struct Builder {
   }
 
   Object::Ptr BuildComponent(const PackageData& pkg, const ComponentDesc& d, Kind kind) {
-    std::string key = pkg.name + "/" + d.self.name;
+    std::string key = pkg.name + "/";
+    key += d.self.name;
     if (!building.insert(key).second) {
       engine::Log::Error("ui: component \"" + key + "\" contains itself");
       return nullptr;
@@ -672,7 +784,7 @@ struct Builder {
     if (!Spend()) return nullptr;
     Object::Ptr obj = MakeEmpty(kind);
     auto* comp = static_cast<Component*>(obj.get());
-    obj->SetName(d.self.name);
+    obj->SetName(std::string(d.self.name));
     ApplyPlacement(*obj, d.self);
     obj->SetXY(0, 0);
     for (auto& c : d.controllers) comp->AddController(std::make_shared<Controller>(c.name, c.pages, c.selected));
@@ -684,18 +796,20 @@ struct Builder {
       made.push_back(std::move(child));
     }
     for (size_t i = 0; i < d.children.size(); ++i) {
-      const std::string& g = d.children[i]->group;
-      if (g.empty()) continue;
+      const NodeExtra* x = d.children[i]->extra.get();
+      if (!x || x->group.empty()) continue;
+      const std::string& g = x->group;
       if (auto group = comp->GetChild<Group>(g)) made[i]->SetGroup(group);
       else engine::Log::Warning("ui: \"" + key + "\" has no group \"" + g + "\"");
     }
     for (size_t i = 0; i < d.children.size(); ++i) {
       const NodeDesc& n = *d.children[i];
-      if (n.controller.empty()) continue;
+      const NodeExtra* x = n.extra.get();
+      if (!x || x->controller.empty()) continue;
       auto* button = dynamic_cast<Button*>(made[i].get());
-      auto controller = comp->GetController(n.controller);
-      if (button != nullptr && controller && controller->HasPage(n.page)) {
-        button->SetRelatedController(controller, controller->pageIndex(n.page));
+      auto controller = comp->GetController(x->controller);
+      if (button != nullptr && controller && controller->HasPage(x->page)) {
+        button->SetRelatedController(controller, controller->pageIndex(x->page));
         continue;
       }
       std::string message = "ui: \"";
@@ -703,9 +817,9 @@ struct Builder {
       message += '/';
       message += n.name;
       message += "\" cannot be tied to page \"";
-      message += n.page;
+      message += x->page;
       message += "\" of controller \"";
-      message += n.controller;
+      message += x->controller;
       message += '"';
       engine::Log::Warning(message);
     }
@@ -726,10 +840,13 @@ struct Builder {
     Object::Ptr obj;
     if (!n.src.empty()) {
       const PackageData* from = n.srcPackage.empty() ? &pkg : Find(n.srcPackage);
-      const std::string where = (n.srcPackage.empty() ? pkg.name : n.srcPackage) + "/" + n.src;
-      auto it = from ? from->components.find(n.src) : decltype(pkg.components.end()){};
+      lookup.assign(n.src);
+      auto it = from ? from->components.find(lookup) : decltype(pkg.components.end()){};
       if (!from || it == from->components.end()) {
-        engine::Log::Error("ui: \"" + n.name + "\" refers to the missing component \"" + where + "\"");
+        std::string where(n.srcPackage.empty() ? std::string_view(pkg.name) : n.srcPackage);
+        where += '/';
+        where += n.src;
+        engine::Log::Error("ui: \"" + std::string(n.name) + "\" refers to the missing component \"" + where + "\"");
       } else {
         Kind kind = n.kindGiven && n.kind != Kind::Component ? n.kind : it->second.self.kind;
         obj = BuildComponent(*from, it->second, kind);

@@ -253,6 +253,45 @@ TEST_F(UiTest, OneCreationMakesABoundedNumberOfObjects) {
   EXPECT_TRUE(uitest::Make("L3", "Bomb"));
 }
 
+TEST_F(UiTest, ManyChildrenAndLongTextsOutliveTheReading) {
+  // Texts of lengths around the places where their storage changes, some with escapes; every
+  // third child also has a rare setting.
+  struct Case {
+    size_t length;
+    bool escaped;
+  };
+  const Case cases[] = {{0, false},    {1, false},    {15, false},   {16, true},    {2047, false},
+                        {2049, true},  {8191, false}, {8192, false}, {20000, true}, {3, true}};
+  std::string text = R"({"name": "Many", "components": [{"name": "A", "children": [)";
+  std::vector<std::string> expected;
+  constexpr int kChildren = 100;  // more than one block of descriptions
+  for (int i = 0; i < kChildren; ++i) {
+    const Case& c = cases[i % std::size(cases)];
+    std::string written(c.length, static_cast<char>('a' + i % 26)), read = written;
+    if (c.escaped && c.length > 0) {
+      written.replace(0, 1, "\\u00e9");
+      read.replace(0, 1, "\xC3\xA9");
+    }
+    text += std::string(i ? "," : "") + R"({"type": "text", "name": "t)" + std::to_string(i) + R"(", "text": ")" +
+            written + "\"" + (i % 3 == 0 ? R"(, "alpha": 0.5)" : "") + "}";
+    expected.push_back(read);
+  }
+  text += "]}]}";
+  ASSERT_TRUE(ui::Package::AddPackage(text, "", {}));
+  ASSERT_TRUE(ui::Package::AddPackage(uitest::kOtherPackage, "", {}));  // the reader's buffers used again
+
+  auto a = uitest::Make("A", "Many");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->numChildren(), static_cast<size_t>(kChildren));
+  for (int i = 0; i < kChildren; ++i) {
+    SCOPED_TRACE(i);
+    auto child = a->GetChildAt(static_cast<size_t>(i));
+    EXPECT_EQ(child->name(), "t" + std::to_string(i));
+    EXPECT_EQ(child->text(), expected[static_cast<size_t>(i)]);
+    EXPECT_FLOAT_EQ(child->alpha(), i % 3 == 0 ? 0.5f : 1.0f);
+  }
+}
+
 TEST_F(UiTest, PackagesAreFoundReAddedAndRemoved) {
   auto first = ui::Package::AddPackage(uitest::kOtherPackage, "UI/Other", {});
   ASSERT_TRUE(first);
