@@ -21,13 +21,17 @@ TEST_F(SessionTest, DrawUpgradeGiftCodeLogOutAndBackIn) {
                    "expect LuckyDraw/goldCom/freeTimesGold 2/3\n"));
   EXPECT_EQ(Player()["luck"]["gold"]["last"].size(), 1u) << Player().dump();
 
-  // The turret's level up, confirmed in the warning.
+  // A turret's level up, confirmed in the warning. The draw may have brought a second turret,
+  // and the list may order the levelled one anywhere: whichever it is must show Lv.2.
   const int gold = Player()["items"]["1"];
   ASSERT_TRUE(Play("click Menu/heroBtn\n"
                    "click Hero/HeroItem/upLvBtn\n"
                    "click 按钮_提示按钮框\n"
-                   "expect Hero/HeroItem/lvText Lv.2\n"));
-  EXPECT_EQ(Player()["heroes"][0]["level"], 2);
+                   "wait Hero/HeroItem/\"Lv.2\"\n"));
+  const auto heroes = Player()["heroes"];
+  int levelled = 0;
+  for (const auto& hero : heroes) levelled += hero["level"] == 2;
+  EXPECT_EQ(levelled, 1) << heroes.dump();
   EXPECT_LT(Player()["items"]["1"].get<int>(), gold);
 
   // A gift code from the settings popup, once.
