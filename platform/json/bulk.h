@@ -65,13 +65,15 @@ inline constexpr auto kValueTypes = [] {
     constexpr int8_t operator[](size_t i) const { return types[i]; }
   } t{};
   for (int8_t& type : t.types) type = -1;
-  t.types['{'] = static_cast<int8_t>(Type::object);
-  t.types['['] = static_cast<int8_t>(Type::array);
-  t.types['"'] = static_cast<int8_t>(Type::string);
-  t.types['t'] = t.types['f'] = static_cast<int8_t>(Type::boolean);
-  t.types['n'] = static_cast<int8_t>(Type::null);
-  t.types['-'] = static_cast<int8_t>(Type::number);
-  for (int c = '0'; c <= '9'; ++c) t.types[c] = static_cast<int8_t>(Type::number);
+  auto set = [&](unsigned char first, Type type) { t.types[first] = static_cast<int8_t>(type); };
+  set('{', Type::object);
+  set('[', Type::array);
+  set('"', Type::string);
+  set('t', Type::boolean);
+  set('f', Type::boolean);
+  set('n', Type::null);
+  set('-', Type::number);
+  for (unsigned char c = '0'; c <= '9'; ++c) set(c, Type::number);
   return t;
 }();
 
