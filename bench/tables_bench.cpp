@@ -20,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/text.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ struct Asset {
   std::string key;
   std::string base64;
 };
-
-std::vector<std::string> SplitRoots(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t colon = s.find(':', start);
-    if (colon == std::string::npos) colon = s.size();
-    if (colon > start) out.push_back(s.substr(start, colon - start));
-    start = colon + 1;
-  }
-  return out;
-}
 
 std::string LoadTableText(std::string_view name) {
   auto asset = Loader::LoadAsset<engine::TextAsset>(name);
@@ -49,7 +38,7 @@ std::string LoadTableText(std::string_view name) {
 const std::vector<Asset>& Assets() {
   static const std::vector<Asset> assets = [] {
     engine::Log::SetEnabled(false);
-    engine::Resources::SetRoots(SplitRoots(TORVESSA_RESOURCE_DIRS));
+    engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
     std::vector<Asset> out;
     if (!Loader::Init()) return out;
     ConfigTables::ForEach([&]<class C>() {

@@ -14,6 +14,7 @@
 
 #include "bench/side_by_side.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/text.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
@@ -59,18 +60,13 @@ void Fresh() {
 // The shipped package's bytes; empty when the generated resources are not there.
 const std::string& MainPackage() {
   static const std::string text = [] {
-    std::string roots = TORVESSA_RESOURCE_DIRS;
-    size_t start = 0;
-    while (start <= roots.size()) {
-      size_t colon = roots.find(':', start);
-      if (colon == std::string::npos) colon = roots.size();
-      std::ifstream in(roots.substr(start, colon - start) + "/UI/Main/Main_fui.json", std::ios::binary);
+    for (const std::string& root : engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':')) {
+      std::ifstream in(root + "/UI/Main/Main_fui.json", std::ios::binary);
       if (in) {
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
       }
-      start = colon + 1;
     }
     return std::string();
   }();
