@@ -133,8 +133,7 @@ void AddDrawRules(Routes& routes) {
     const int32_t sysId = call.body.Int("sysId");
     const Json* kind = turn.tables.Find("SysLuckyDraw", "sysId", sysId);
     if (!kind) Refuse(code::kLuckyDrawNoExist, "召唤不存在");
-    Json& luckys = turn.role()["luckys"];
-    if (!luckys.is_object()) luckys = Json::object();
+    Json& luckys = ObjectMember(turn.role(), "luckys");
     Json& pool = luckys[std::to_string(sysId)];
     if (!pool.is_object()) pool = {{"sysId", sysId}, {"num", 0}, {"endtime", 0}, {"ouValue", 0}};
     if (kind->value("free", false)) {
@@ -165,8 +164,7 @@ void AddDrawRules(Routes& routes) {
     const char* counter = gold ? (count == 10 ? "s_gold10" : "s_gold") : (count == 10 ? "s_diamond10" : "s_diamond");
     turn.SetRole(counter, turn.RoleInt(counter) + 1);
     // Statistics of the luck rankings, per currency.
-    Json& stats = turn.state()["luck"][gold ? "gold" : "diamond"];
-    if (!stats.is_object()) stats = Json::object();
+    Json& stats = ObjectMember(turn.state()["luck"], gold ? "gold" : "diamond");
     stats["total"] = stats.value("total", 0) + luck;
     stats["last"] = RecordOf(results);
     if (count == 10 && luck > stats.value("best10", -1)) {

@@ -95,8 +95,7 @@ void AddMailRules(Routes& routes) {
     if (!receiver) Refuse(code::kNotFound, "玩家不存在");
     Json& mine = call.state["emails"];
     if (mine.value("sendNum", 0) >= turn.tables.GlobalInt("emailSendNum")) Refuse(kNoTimes, "今日发送次数已用完");
-    Json& theirs = (*receiver)["emails"];
-    if (!theirs.is_object()) theirs = Json::object();
+    Json& theirs = ObjectMember(*receiver, "emails");
     if (theirs.value("receiveNum", 0) >= turn.tables.GlobalInt("emailRcNum")) Refuse(kNoTimes, "对方今日接收邮件已满");
     Json sent = Json::array();
     for (const Json& item : items) {

@@ -59,9 +59,8 @@ Json NewPlayerState(const Tables& tables, int64_t nowMs) {
 }
 
 Turn::Turn(Json& state, const Tables& t, int64_t nowMs) : tables(t), now(nowMs), state_(state) {
-  for (const char* key : {"role", "items", "luck", "emails"})
-    if (!state_[key].is_object()) state_[key] = Json::object();
-  if (!state_["heroes"].is_array()) state_["heroes"] = Json::array();
+  for (const char* key : {"role", "items", "luck", "emails"}) ObjectMember(state_, key);
+  ArrayMember(state_, "heroes");
   if (!state_["nextHeroId"].is_number_integer()) state_["nextHeroId"] = 1;
 }
 
@@ -137,8 +136,7 @@ int32_t Turn::HeroCount(int32_t sysId) const {
 void Turn::Progress(int32_t taskId, int32_t by) {
   const Json* task = tables.Find("SysTask", "sysId", taskId);
   if (!task) return;
-  Json& tasks = role()["tasks"];
-  if (!tasks.is_object()) tasks = Json::object();
+  Json& tasks = ObjectMember(role(), "tasks");
   Json& entry = tasks[std::to_string(taskId)];
   const int32_t done = entry.is_object() ? entry.value("done", 0) : 0;
   const int32_t goal = IntOf(*task, "done");

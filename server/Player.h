@@ -46,6 +46,18 @@ inline constexpr size_t kIdleSlots = 5;
 // The state of a player who has just entered the game.
 Json NewPlayerState(const Tables& tables, int64_t nowMs);
 
+// parent[key], made an empty object (array) first when it holds anything else.
+inline Json& ObjectMember(Json& parent, const std::string& key) {
+  Json& member = parent[key];
+  if (!member.is_object()) member = Json::object();
+  return member;
+}
+inline Json& ArrayMember(Json& parent, const std::string& key) {
+  Json& member = parent[key];
+  if (!member.is_array()) member = Json::array();
+  return member;
+}
+
 class Turn {
  public:
   Turn(Json& state, const Tables& tables, int64_t nowMs);

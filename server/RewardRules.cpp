@@ -53,9 +53,7 @@ int32_t ActivePoints(Turn& turn) {
 
 void ClaimNotice(Turn& turn, const Json& notice) {
   turn.Grant(IntsOf(notice, "rewards"));
-  Json& claimed = turn.role()["notices"];
-  if (!claimed.is_array()) claimed = Json::array();
-  claimed.push_back(IntOf(notice, "sysId"));
+  ArrayMember(turn.role(), "notices").push_back(IntOf(notice, "sysId"));
   turn.Touch("notices");
 }
 
@@ -70,8 +68,7 @@ void AddRewardRules(Routes& routes) {
     if (Contains(turn.role()["achis"], sysId)) Refuse(code::kAchiGeted, "奖励已领取");
     if (AchiProgress(turn, *cfg) < IntOf(*cfg, "done")) Refuse(code::kAchiNoDone, "成就未达成");
     turn.Grant(IntsOf(*cfg, "rewards"));
-    if (!turn.role()["achis"].is_array()) turn.role()["achis"] = Json::array();
-    turn.role()["achis"].push_back(sysId);
+    ArrayMember(turn.role(), "achis").push_back(sysId);
     turn.Emit(Change(event::kAchiDone, Json::array({sysId})));  // the client appends it
   });
   routes.Game("/Role/getActive", [](GameCall& call) {
@@ -82,9 +79,7 @@ void AddRewardRules(Routes& routes) {
     if (Contains(turn.role()["actives"], sysId)) Refuse(code::kTaskDone, "奖励已领取");
     if (ActivePoints(turn) < IntOf(*box, "done")) Refuse(code::kTaskNoCondition, "活跃的不足");
     turn.Grant(IntsOf(*box, "rewards"));
-    Json& actives = turn.role()["actives"];
-    if (!actives.is_array()) actives = Json::array();
-    actives.push_back(sysId);
+    ArrayMember(turn.role(), "actives").push_back(sysId);
     turn.Touch("actives");
   });
   routes.Game("/Role/getNoticeReward", [](GameCall& call) {
