@@ -317,6 +317,16 @@ struct Renderer::Impl {
 
   // ---- pictures ----
 
+  // A blended texture of the surface, which it frees; its size into w and h.
+  SDL_Texture* Upload(SDL_Surface* s, int& w, int& h) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, s);
+    w = s->w;
+    h = s->h;
+    SDL_FreeSurface(s);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+  }
+
   SDL_Texture* PictureOf(const std::shared_ptr<engine::Texture>& texture, int& w, int& h) {
     if (!texture) return nullptr;
     auto it = pictures.find(texture.get());
@@ -331,13 +341,8 @@ struct Renderer::Impl {
       const std::string& bytes = texture->bytes();
       if (!bytes.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-        if (s) {
-          p.texture = SDL_CreateTextureFromSurface(sdl, s);
-          p.w = s->w;
-          p.h = s->h;
-          SDL_FreeSurface(s);
-          if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        if (SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr) {
+          p.texture = Upload(s, p.w, p.h);
         } else {
           engine::Log::Warning("render: the picture \"" + texture->name() + "\" does not decode: " + IMG_GetError());
         }
@@ -362,13 +367,7 @@ struct Renderer::Impl {
     t.used = frameNo;
     TTF_Font* font = fonts[piece.font];
     SDL_Surface* s = font ? TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
-    if (s) {
-      t.texture = SDL_CreateTextureFromSurface(sdl, s);
-      t.w = s->w;
-      t.h = s->h;
-      SDL_FreeSurface(s);
-      if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    }
+    if (s) t.texture = Upload(s, t.w, t.h);
     auto& stored = texts[key] = t;
     return stored.texture ? &stored : nullptr;
   }
