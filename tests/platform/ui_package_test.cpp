@@ -175,13 +175,7 @@ TEST_F(UiTest, UnreadableDescriptionsAreRefused) {
       R"({"name": "P", "extra": 1e400})",
       R"([{"name": "P"}])",
   };
-  for (const char* text : bad) {
-    SCOPED_TRACE(text);
-    log.Clear();
-    EXPECT_EQ(ui::Package::AddPackage(text, "", {}), nullptr);
-    EXPECT_TRUE(log.Contains("package description unreadable"));
-  }
-  EXPECT_TRUE(ui::Package::packages().empty());
+  ExpectRefused(bad);
 
   // Nesting: unknown keys are read too, and nothing nests deeper than 64 levels.
   auto nested = [](int levels) {
@@ -212,13 +206,7 @@ TEST_F(UiTest, NumbersOutOfRangeRejectThePackage) {
       R"({"name": "P", "components": [{"name": "A", "transitions": [{"name": "t", "items": [{"type": "scale", "end": 1e39}]}]}]})",
       R"({"name": "P", "components": [{"name": "A", "children": [{"type": "text", "fontSize": "30"}]}]})",
   };
-  for (const char* text : bad) {
-    SCOPED_TRACE(text);
-    log.Clear();
-    EXPECT_EQ(ui::Package::AddPackage(text, "", {}), nullptr);
-    EXPECT_TRUE(log.Contains("package description unreadable"));
-  }
-  EXPECT_TRUE(ui::Package::packages().empty());
+  ExpectRefused(bad);
 
   // In range: the whole part of a fractional int, the extremes of an int.
   ASSERT_TRUE(ui::Package::AddPackage(R"({"name": "P", "components": [{"name": "A", "children": [

@@ -115,6 +115,18 @@ class UiTest : public testsupport::EngineTest {
   void Watch(ui::Object& o, std::string name) {
     o.sceneObject()->AddBehaviour<ActivationLog>(&events, std::move(name));
   }
+  // Each package description is refused with the loader's log line, and none is left added.
+  template <size_t N>
+  void ExpectRefused(const char* const (&descriptions)[N]) {
+    for (const char* text : descriptions) {
+      SCOPED_TRACE(text);
+      log.Clear();
+      EXPECT_EQ(ui::Package::AddPackage(text, "", {}), nullptr);
+      EXPECT_TRUE(log.Contains("package description unreadable"));
+    }
+    EXPECT_TRUE(ui::Package::packages().empty());
+  }
+
   std::vector<std::string> events;
 };
 
