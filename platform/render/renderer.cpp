@@ -127,6 +127,8 @@ struct Piece {
   int font = 0;  // font key
   TextStyle style;
   bool image = false;
+  bool colorGlyphs = false;  // drawn in their own colours, not the text's
+  float glyphScale = 1;      // a fallback font's glyphs drawn at the main font's height
   float x = 0, width = 0;
 };
 
@@ -135,7 +137,22 @@ struct Line {
   float width = 0, height = 0, ascent = 0;
 };
 
-int FontKey(int px, const TextStyle& s) { return px * 4 + (s.bold ? 1 : 0) + (s.italic ? 2 : 0); }
+// Face 0 is the main font, the others fall back glyph by glyph.
+int FontKey(int px, const TextStyle& s, int face = 0) { return (px * 4 + (s.bold ? 1 : 0) + (s.italic ? 2 : 0)) * 4 + face; }
+int FaceOfKey(int key) { return key % 4; }
+
+// Code points that join the glyph before them rather than stand alone.
+bool Joins(uint32_t cp) { return cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF); }
+
+// The fonts that draw what the main font lacks (emoji, symbols), in the order they are tried.
+struct FallbackFont {
+  const char* path;
+  bool color;  // colour glyphs
+};
+constexpr FallbackFont kFallbackFonts[] = {
+    {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", true},           // fonts-noto-color-emoji
+    {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf", false},  // fonts-symbola
+};
 
 }  // namespace
 
@@ -164,6 +181,14 @@ std::string FindCjkFont(std::string* error) {
 
 struct Renderer::Impl {
   std::string fontPath;
+  struct Face {
+    std::string path;
+    bool color = false;
+  };
+  std::vector<Face> faces;                        // [0]: the main font, then the fallbacks found
+  std::unordered_map<uint32_t, int> faceOfGlyph;  // by code point
+  std::unordered_map<int, float> glyphScales;     // by font key
+  std::unordered_map<std::string, float> fitted;  // the font scale a shrinking text was given
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
   uint64_t frameNo = 0;
@@ -226,12 +251,13 @@ struct Renderer::Impl {
     return true;
   }
 
-  TTF_Font* Font(int px, const TextStyle& style) {
-    int key = FontKey(px, style);
+  TTF_Font* Font(int px, const TextStyle& style, int face = 0) {
+    int key = FontKey(px, style, face);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(fontPath.c_str(), px, 0);
+    const std::string& path = face == 0 ? fontPath : faces[static_cast<size_t>(face)].path;
+    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
     if (!f) {
-      engine::Log::Error(std::string("render: cannot open the font ") + fontPath + ": " + TTF_GetError());
+      engine::Log::Error(std::string("render: cannot open the font ") + path + ": " + TTF_GetError());
       fonts[key] = nullptr;
       return nullptr;
     }
@@ -239,6 +265,36 @@ struct Renderer::Impl {
     TTF_SetFontStyle(f, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
     fonts[key] = f;
     return f;
+  }
+
+  // The face that draws a code point: the main font when it has the glyph, else the first
+  // fallback that has it (the main font's missing-glyph box when none has).
+  int FaceOf(uint32_t cp, TTF_Font* main) {
+    if (faces.size() < 2 || cp < 0x2000) return 0;
+    if (auto it = faceOfGlyph.find(cp); it != faceOfGlyph.end()) return it->second;
+    int face = 0;
+    if (!TTF_GlyphIsProvided32(main, cp)) {
+      for (size_t k = 1; k < faces.size() && face == 0; ++k) {
+        TTF_Font* f = Font(24, TextStyle{}, static_cast<int>(k));
+        if (f && TTF_GlyphIsProvided32(f, cp)) face = static_cast<int>(k);
+      }
+    }
+    faceOfGlyph[cp] = face;
+    return face;
+  }
+
+  // A fallback font whose glyphs come in a fixed size (colour emoji) is drawn scaled to the
+  // main font's height.
+  float GlyphScale(int px, const TextStyle& style, int face) {
+    if (face == 0) return 1;
+    const int key = FontKey(px, style, face);
+    if (auto it = glyphScales.find(key); it != glyphScales.end()) return it->second;
+    TTF_Font* main = Font(px, style);
+    TTF_Font* f = Font(px, style, face);
+    float ratio = main && f && TTF_FontHeight(f) > 0 ? static_cast<float>(TTF_FontHeight(main)) / static_cast<float>(TTF_FontHeight(f)) : 1;
+    if (ratio > 0.67f && ratio < 1.5f) ratio = 1;
+    glyphScales[key] = ratio;
+    return ratio;
   }
 
   int Advance(int key, TTF_Font* font, uint32_t cp) {
@@ -372,7 +428,17 @@ struct Renderer::Impl {
     return stored.texture ? &stored : nullptr;
   }
 
+  float Width(const Piece& piece) {
+    TTF_Font* font = fonts[piece.font];
+    float w = 0;
+    if (!font) return w;
+    for (size_t k = 0; k < piece.text.size();)
+      w += static_cast<float>(Advance(piece.font, font, NextCodePoint(piece.text, k))) * piece.glyphScale;
+    return w;
+  }
+
   // Lines of the runs in pixels of the font size px per design pixel; maxWidth 0: no wrapping.
+  // A glyph the main font lacks comes from the first fallback font that has it.
   std::vector<Line> Layout(const std::vector<TextRun>& runs, float scale, float maxWidth, const TextStyle& base) {
     std::vector<Line> lines(1);
     auto startPiece = [&](const TextStyle& style, int key, bool image) {
@@ -380,6 +446,8 @@ struct Renderer::Impl {
       p.style = style;
       p.font = key;
       p.image = image;
+      const int face = FaceOfKey(key);
+      p.colorGlyphs = face != 0 && faces[static_cast<size_t>(face)].color;
       p.x = lines.back().width;
       lines.back().pieces.push_back(std::move(p));
     };
@@ -393,18 +461,18 @@ struct Renderer::Impl {
     for (const TextRun& run : runs) {
       int px = std::max(1, static_cast<int>(std::lround(run.style.size * scale)));
       TTF_Font* font = Font(px, run.style);
-      int key = FontKey(px, run.style);
+      int mainKey = FontKey(px, run.style);
       if (!font) continue;
       if (run.image) {
         float side = static_cast<float>(TTF_FontHeight(font));
         if (maxWidth > 0 && lines.back().width > 0 && lines.back().width + side > maxWidth) newLine();
-        startPiece(run.style, key, true);
+        startPiece(run.style, mainKey, true);
         lines.back().pieces.back().width = side;
         lines.back().width += side;
         metrics(lines.back(), font);
         continue;
       }
-      startPiece(run.style, key, false);
+      startPiece(run.style, mainKey, false);
       metrics(lines.back(), font);
       size_t i = 0;
       while (i < run.text.size()) {
@@ -412,14 +480,24 @@ struct Renderer::Impl {
         uint32_t cp = NextCodePoint(run.text, i);
         if (cp == '\n') {
           newLine();
-          startPiece(run.style, key, false);
+          startPiece(run.style, mainKey, false);
           metrics(lines.back(), font);
           continue;
         }
         if (cp == '\r') continue;
-        float adv = static_cast<float>(Advance(key, font, cp));
+        // This glyph's face: joiners and modifiers stay with the glyph before them.
+        const int face = Joins(cp) ? FaceOfKey(lines.back().pieces.back().font) : FaceOf(cp, font);
+        const int key = FontKey(px, run.style, face);
+        TTF_Font* glyphFont = face == 0 ? font : Font(px, run.style, face);
+        if (!glyphFont) continue;
+        const float glyphScale = GlyphScale(px, run.style, face);
+        if (lines.back().pieces.back().font != key) {
+          startPiece(run.style, key, false);
+          lines.back().pieces.back().glyphScale = glyphScale;
+        }
+        float adv = static_cast<float>(Advance(key, glyphFont, cp)) * glyphScale;
         Line* line = &lines.back();
-        if (maxWidth > 0 && line->width > 0 && line->width + adv > maxWidth && cp != ' ') {
+        if (maxWidth > 0 && line->width > 0 && line->width + adv > maxWidth && cp != ' ' && !Joins(cp)) {
           // Break after the last space of this piece, or before this character.
           Piece& cur = line->pieces.back();
           size_t space = IsWide(cp) ? std::string::npos : cur.text.rfind(' ');
@@ -427,18 +505,17 @@ struct Renderer::Impl {
           if (space != std::string::npos) {
             carry = cur.text.substr(space + 1);
             cur.text.resize(space);
-            cur.width = 0;
-            for (size_t k = 0; k < cur.text.size();) cur.width += static_cast<float>(Advance(key, font, NextCodePoint(cur.text, k)));
+            cur.width = Width(cur);
           }
           line->width = cur.x + cur.width;
-          float carryWidth = 0;
-          for (size_t k = 0; k < carry.size();) carryWidth += static_cast<float>(Advance(key, font, NextCodePoint(carry, k)));
           newLine();
           startPiece(run.style, key, false);
           metrics(lines.back(), font);
-          lines.back().pieces.back().text = std::move(carry);
-          lines.back().pieces.back().width = carryWidth;
-          lines.back().width = carryWidth;
+          Piece& next = lines.back().pieces.back();
+          next.glyphScale = glyphScale;
+          next.text = std::move(carry);
+          next.width = Width(next);
+          lines.back().width = next.width;
           line = &lines.back();
         }
         Piece& cur = line->pieces.back();
@@ -452,26 +529,111 @@ struct Renderer::Impl {
     return lines;
   }
 
-  void DrawText(const ui::TextField& field, const Affine& m, float alpha) {
-    std::string shown = field.displayText();
-    if (shown.empty()) return;
-    TextStyle base;
+  struct Fitted {
+    std::vector<Line> lines;
+    float fontScale = 1;  // of the text's own sizes
+    size_t hidden = 0;    // lines a clipping field leaves out
+    float width = 0, height = 0;
+    bool fits = true;     // the lines shown lie inside the field
+  };
+
+  static void Measure(Fitted& f, float boxW, float boxH) {
+    f.width = 0;
+    f.height = 0;
+    for (const Line& l : f.lines) {
+      f.width = std::max(f.width, l.width);
+      f.height += l.height;
+    }
+    f.fits = f.width <= boxW + 0.5f && f.height <= boxH + 0.5f;
+  }
+
+  // Lays the runs out in a box of boxW x boxH pixels as the field's mode says.
+  Fitted Fit(const std::vector<TextRun>& runs, const TextStyle& base, float scale, float boxW, float boxH,
+             ui::AutoSize mode, const std::string& cacheKey) {
+    Fitted f;
+    auto layout = [&](float fontScale, bool wrap) {
+      f.fontScale = fontScale;
+      f.lines = Layout(runs, scale * fontScale, wrap ? boxW : 0, base);
+      Measure(f, boxW, boxH);
+    };
+    switch (mode) {
+      case ui::AutoSize::None: layout(1, false); return f;
+      case ui::AutoSize::Wrap: layout(1, true); return f;
+      case ui::AutoSize::Clip: {
+        layout(1, true);
+        float h = 0;
+        size_t shown = 0;
+        while (shown < f.lines.size() && h + f.lines[shown].height <= boxH + 0.5f) h += f.lines[shown++].height;
+        f.hidden = f.lines.size() - std::max<size_t>(shown, 1);
+        f.lines.resize(std::max<size_t>(shown, 1));
+        Measure(f, boxW, boxH);
+        f.fits = true;
+        return f;
+      }
+      case ui::AutoSize::Shrink: break;
+    }
+    if (auto it = fitted.find(cacheKey); it != fitted.end()) {
+      layout(std::abs(it->second), it->second > 0);  // negative: on one line
+      return f;
+    }
+    // Wrapped lines where the field has room for three or more; in a lower field one line as
+    // long as it stays large enough to read, else two; the font made smaller until the text
+    // fits, down to 8 pixels.
+    constexpr float kMinPx = 8;
+    const float basePx = static_cast<float>(base.size) * scale;
+    layout(1, false);
+    bool wrap = false;
+    if (!f.fits) {
+      const float single = std::min(boxW / std::max(1.0f, f.width), boxH / std::max(1.0f, f.height));
+      const float lineH = f.lines.empty() ? basePx : f.lines.front().height;
+      const float rows = boxH / std::max(1.0f, lineH);
+      if (rows >= 3 || (rows >= 2 && single < 0.75f)) {
+        wrap = true;
+        layout(1, true);
+      }
+      for (int step = 0; step < 40 && !f.fits && f.fontScale * basePx > kMinPx; ++step) {
+        float next = f.fontScale * 0.92f;
+        if (!wrap) next = std::min(next, f.fontScale * std::min(boxW / std::max(1.0f, f.width), boxH / std::max(1.0f, f.height)));
+        layout(std::max(next, kMinPx / std::max(1.0f, basePx)), wrap);
+      }
+    }
+    if (fitted.size() > 4096) fitted.clear();
+    fitted[cacheKey] = wrap ? f.fontScale : -f.fontScale;
+    return f;
+  }
+
+  std::vector<TextRun> RunsOf(const ui::TextField& field, TextStyle& base) {
     base.color = field.color();
     base.size = std::max(1, field.fontSize());
+    const std::string& shown = field.displayText();
+    return field.kind() == ui::Kind::RichText ? MarkupRuns(shown, base) : PlainRuns(shown, base);
+  }
+
+  static std::string FitKey(const ui::TextField& field, float scale) {
+    std::string key = field.displayText();
+    key += '\x1f';
+    key += std::to_string(field.fontSize()) + ',' + std::to_string(field.width()) + ',' + std::to_string(field.height()) +
+           ',' + std::to_string(scale) + (field.kind() == ui::Kind::RichText ? ",r" : ",p");
+    return key;
+  }
+
+  void DrawText(const ui::TextField& field, const Affine& m, float alpha) {
+    if (field.displayText().empty()) return;
+    TextStyle base;
     if (field.kind() == ui::Kind::Input && field.text().empty()) alpha *= 0.5f;  // the prompt
-    std::vector<TextRun> runs =
-        field.kind() == ui::Kind::RichText ? MarkupRuns(shown, base) : PlainRuns(shown, base);
-    DrawRuns(runs, base, m, field.width(), field.height(), field.align(), alpha);
+    std::vector<TextRun> runs = RunsOf(field, base);
+    const float scale = m.Uniform();
+    DrawRuns(runs, base, m, field.width(), field.height(), field.align(), alpha, field.autoSize(), FitKey(field, scale));
   }
 
   void DrawRuns(const std::vector<TextRun>& runs, const TextStyle& base, const Affine& m, float w, float h,
-                ui::Align align, float alpha) {
+                ui::Align align, float alpha, ui::AutoSize mode, const std::string& fitKey) {
     float scale = m.Uniform();
     if (runs.empty() || scale < 1e-3f) return;
     float boxW = w * scale, boxH = h * scale;
-    std::vector<Line> lines = Layout(runs, scale, boxW, base);
-    float total = 0;
-    for (auto& l : lines) total += l.height;
+    Fitted fit = Fit(runs, base, scale, boxW, boxH, mode, fitKey);
+    const std::vector<Line>& lines = fit.lines;
+    float total = fit.height;
     float y = total < boxH ? (boxH - total) / 2 : 0;
     Affine px = m * Affine::Scale(1 / scale, 1 / scale);
     bool snap = std::abs(m.a - m.d) < 1e-4f;
@@ -480,7 +642,7 @@ struct Renderer::Impl {
       for (const Piece& piece : line.pieces) {
         TTF_Font* font = fonts[piece.font];
         if (!font) continue;
-        float top = y + line.ascent - static_cast<float>(TTF_FontAscent(font));
+        float top = y + line.ascent - static_cast<float>(TTF_FontAscent(font)) * piece.glyphScale;
         SDL_Color c = ToSdl(piece.style.color, alpha);
         if (piece.image) {
           Placeholder(px * Affine::Translate(x + piece.x, top), piece.width, piece.width, {1, 1, 1, 1}, alpha);
@@ -488,7 +650,9 @@ struct Renderer::Impl {
         }
         if (piece.text.empty()) continue;
         if (TextTexture* t = TextOf(piece)) {
-          Blit(px, t->texture, x + piece.x, top, static_cast<float>(t->w), static_cast<float>(t->h), c, snap);
+          SDL_Color tint = piece.colorGlyphs ? SDL_Color{255, 255, 255, c.a} : c;
+          Blit(px, t->texture, x + piece.x, top, static_cast<float>(t->w) * piece.glyphScale,
+               static_cast<float>(t->h) * piece.glyphScale, tint, snap && piece.glyphScale == 1);
           ++stats.texts;
         }
         if (piece.style.underline) {
@@ -572,15 +736,18 @@ struct Renderer::Impl {
     }
     if (c.kind() != ui::Kind::Label && c.kind() != ui::Kind::Button && c.kind() != ui::Kind::ComboBox) return;
     Placeholder(m, w, h, {1, 1, 1, 1}, alpha);
-    DrawTitle(c.text(), m, w, h, kBareText, alpha);
+    DrawTitle(c.text(), m, w, h, kBareText, alpha, c.kind() == ui::Kind::ComboBox);
   }
 
-  void DrawTitle(const std::string& title, const Affine& m, float w, float h, engine::Color color, float alpha) {
+  void DrawTitle(const std::string& title, const Affine& m, float w, float h, engine::Color color, float alpha,
+                 bool markup = false) {
     if (title.empty()) return;
     TextStyle style;
     style.color = color;
     style.size = std::clamp(static_cast<int>(h * 0.5f), 8, 32);
-    DrawRuns(PlainRuns(title, style), style, m, w, h, ui::Align::Center, alpha);
+    std::string key = title + '\x1f' + std::to_string(w) + ',' + std::to_string(h) + ',' + std::to_string(m.Uniform()) + ",t";
+    DrawRuns(markup ? MarkupRuns(title, style) : PlainRuns(title, style), style, m, w, h, ui::Align::Center, alpha,
+             ui::AutoSize::Shrink, key);
   }
 
   void Evict() {
@@ -638,6 +805,10 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   auto impl = std::make_unique<Impl>();
   impl->fontPath = font;
+  impl->faces.push_back({font, false});
+  std::error_code ec;
+  for (const FallbackFont& f : kFallbackFonts)
+    if (impl->faces.size() < 4 && std::filesystem::is_regular_file(f.path, ec)) impl->faces.push_back({f.path, f.color});
   // The font must open: a broken file is reported now rather than as missing texts.
   TTF_Font* probe = TTF_OpenFontIndex(font.c_str(), 24, 0);
   if (!probe) {
@@ -679,6 +850,27 @@ bool Renderer::SavePNG(const std::string& path, std::string* error) const {
 }
 
 const std::string& Renderer::fontPath() const { return d_->fontPath; }
+
+std::vector<std::string> Renderer::fallbackFonts() const {
+  std::vector<std::string> out;
+  for (size_t k = 1; k < d_->faces.size(); ++k) out.push_back(d_->faces[k].path);
+  return out;
+}
+
+TextFit Renderer::FitText(const ui::TextField& field) {
+  TextFit out;
+  if (field.displayText().empty()) return out;
+  TextStyle base;
+  std::vector<TextRun> runs = d_->RunsOf(field, base);
+  Impl::Fitted f = d_->Fit(runs, base, 1, field.width(), field.height(), field.autoSize(), Impl::FitKey(field, 1));
+  out.fontSize = static_cast<float>(base.size) * f.fontScale;
+  out.lines = static_cast<int>(f.lines.size());
+  out.hiddenLines = static_cast<int>(f.hidden);
+  out.width = f.width;
+  out.height = f.height;
+  out.fits = f.fits;
+  return out;
+}
 
 Renderer::Stats Renderer::stats() const { return d_->stats; }
 

@@ -3,7 +3,8 @@
 // scaled to fit the frame (centred, the rest cleared), children in drawing order, with alpha,
 // scale, rotation and the clipping of lists. Images show their package texture when its file
 // decodes and otherwise a flat placeholder in the image's colour with an outline; texts and
-// rich texts are set in a font that covers Chinese. Works without a display.
+// rich texts are set in a font that covers Chinese, with fallback fonts for the glyphs it lacks,
+// and fitted to their fields as each field's mode says. Works without a display.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@ struct SDL_Surface;
 
 namespace ui {
 class Object;
+class TextField;
 }
 
 namespace render {
@@ -32,6 +34,15 @@ struct FrameView {
 // the Debian CJK fonts (fonts-wqy-microhei, fonts-noto-cjk). Empty with a message naming the
 // packages when none is found.
 std::string FindCjkFont(std::string* error);
+
+// How a text field's text is laid out in its field, in design pixels.
+struct TextFit {
+  float fontSize = 0;   // after shrinking
+  int lines = 0;        // lines shown
+  int hiddenLines = 0;  // lines a clipping field leaves out
+  float width = 0, height = 0;
+  bool fits = true;     // what is shown lies inside the field
+};
 
 class Renderer {
  public:
@@ -54,6 +65,11 @@ class Renderer {
   bool SavePNG(const std::string& path, std::string* error) const;
 
   const std::string& fontPath() const;
+  // The fonts that draw, glyph by glyph, what the main font lacks (emoji, symbols): those of
+  // fonts-noto-color-emoji and fonts-symbola that are installed.
+  std::vector<std::string> fallbackFonts() const;
+  // Lays a text field's text out as it is drawn at the design size (its mode applied).
+  TextFit FitText(const ui::TextField& field);
   // Drawing statistics of the last frame (benchmarks and tests).
   struct Stats {
     int objects = 0;  // objects drawn

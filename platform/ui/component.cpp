@@ -1,13 +1,41 @@
 #include "platform/ui/component.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/controller.h"
 #include "platform/ui/transition.h"
+#include "platform/ui/widgets.h"
 
 namespace ui {
+
+// One child's values on the pages of one controller.
+struct PageRule {
+  std::weak_ptr<Object> child;
+  std::weak_ptr<Controller> controller;
+  std::vector<std::optional<PageValues>> pages;  // by page index
+};
+
+// A child's own values of the properties some page covers.
+struct PageDefaults {
+  std::weak_ptr<Object> child;
+  PageValues values;
+};
+
+struct TieRule {
+  std::weak_ptr<Object> child;
+  Tie x = Tie::Near, y = Tie::Near;
+};
+
+struct Component::Rules {
+  std::vector<PageRule> pages;
+  std::vector<PageDefaults> defaults;
+  std::vector<std::pair<std::weak_ptr<Controller>, int>> listening;  // controller, listener
+  std::vector<TieRule> ties;
+  engine::Vector2 tiedSize;  // the size the ties were last applied at
+};
 
 namespace {
 
@@ -38,6 +66,9 @@ class AutoPlayBehaviour : public engine::Behaviour {
 Component::Component(Kind kind) : Object(kind) {}
 
 Component::~Component() {
+  if (rules_)
+    for (auto& [weak, id] : rules_->listening)
+      if (auto c = weak.lock()) c->onChanged.Remove(id);
   // Scene callbacks see the tree whole; then children and parts forget this component.
   DestroySceneObject();
   for (auto& c : children_.items()) c->parent_ = nullptr;
@@ -195,6 +226,160 @@ void Component::AttachAutoPlay() {
   if (!self) return;
   autoPlayAttached_ = true;
   sceneObject()->AddBehaviour<AutoPlayBehaviour>(self);
+}
+
+// ---- page values and ties ----
+
+namespace {
+
+// The colour a page sets: of a text, a picture, or the title of a label.
+std::optional<engine::Color> ColorOf(const Object& o) {
+  if (auto* t = dynamic_cast<const TextField*>(&o)) return t->color();
+  if (auto* i = dynamic_cast<const Image*>(&o)) return i->color();
+  if (auto* l = dynamic_cast<const Label*>(&o))
+    if (auto title = l->GetChild("title")) return ColorOf(*title);
+  return std::nullopt;
+}
+
+void SetColorOf(Object& o, engine::Color c) {
+  if (auto* t = dynamic_cast<TextField*>(&o)) t->SetColor(c);
+  else if (auto* i = dynamic_cast<Image*>(&o)) i->SetColor(c);
+  else if (auto* l = dynamic_cast<Label*>(&o))
+    if (auto title = l->GetChild("title")) SetColorOf(*title, c);
+}
+
+// Covers in `defaults` what `values` covers and `defaults` does not yet, from the child now.
+void Cover(PageValues& defaults, const PageValues& values, const Object& child) {
+  if (values.visible && !defaults.visible) defaults.visible = child.visible();
+  if (values.xy && !defaults.xy) defaults.xy = child.xy();
+  if (values.size && !defaults.size) defaults.size = child.size();
+  if (values.color && !defaults.color) defaults.color = ColorOf(child).value_or(engine::Color{1, 1, 1, 1});
+  if (values.text && !defaults.text) defaults.text = child.text();
+  if (values.url && !defaults.url) defaults.url = child.icon();
+}
+
+}  // namespace
+
+Component::Rules& Component::MakeRules() {
+  if (!rules_) {
+    rules_ = std::make_unique<Rules>();
+    rules_->tiedSize = size();
+  }
+  return *rules_;
+}
+
+void Component::SetPageValues(Object& child, const std::shared_ptr<Controller>& controller, int page,
+                              PageValues values) {
+  if (!controller || controller->parent() != this || page < 0 || static_cast<size_t>(page) >= controller->pageCount() ||
+      child.parent() != this)
+    return;
+  Rules& r = MakeRules();
+  auto defaults = std::find_if(r.defaults.begin(), r.defaults.end(), [&](auto& d) { return d.child.lock().get() == &child; });
+  if (defaults == r.defaults.end()) defaults = r.defaults.insert(r.defaults.end(), PageDefaults{child.self(), {}});
+  Cover(defaults->values, values, child);
+  auto rule = std::find_if(r.pages.begin(), r.pages.end(), [&](auto& p) {
+    return p.child.lock().get() == &child && p.controller.lock() == controller;
+  });
+  if (rule == r.pages.end()) rule = r.pages.insert(r.pages.end(), PageRule{child.self(), controller, {}});
+  rule->pages.resize(controller->pageCount());
+  rule->pages[static_cast<size_t>(page)] = std::move(values);
+  const bool listened = std::any_of(r.listening.begin(), r.listening.end(), [&](auto& l) { return l.first.lock() == controller; });
+  if (!listened) {
+    std::weak_ptr<Object> weak = weak_from_this();
+    int id = controller->onChanged.Add([weak](Controller& c) {
+      if (auto self = weak.lock()) static_cast<Component*>(self.get())->ApplyPageValues(&c);
+    });
+    r.listening.emplace_back(controller, id);
+  }
+  ApplyPageValues(controller.get());
+}
+
+bool Component::TransitionMoves(const Object& child, TransitionAction action) const {
+  for (auto& t : transitions_) {
+    if (!t->playing()) continue;
+    for (auto& item : t->items_)
+      if (item.action == action && t->Target(item) == &child) return true;
+  }
+  return false;
+}
+
+void Component::ApplyPageValues(const Controller* only) {
+  if (!rules_ || disposed()) return;
+  Rules& r = *rules_;
+  // Visibility is the and of every controller's page; the other values come from the page of
+  // the controller that changed (of each in turn when none is named).
+  for (auto& d : r.defaults) {
+    auto child = d.child.lock();
+    if (!child || child->parent() != this) continue;
+    std::optional<bool> visible;
+    for (auto& rule : r.pages) {
+      auto controller = rule.controller.lock();
+      if (!controller || rule.child.lock() != child) continue;
+      const int selected = controller->selectedIndex();
+      const PageValues* page = selected >= 0 && static_cast<size_t>(selected) < rule.pages.size() && rule.pages[static_cast<size_t>(selected)]
+                                   ? &*rule.pages[static_cast<size_t>(selected)]
+                                   : nullptr;
+      const bool coversVisible = std::any_of(rule.pages.begin(), rule.pages.end(), [](auto& p) { return p && p->visible; });
+      if (coversVisible) visible = visible.value_or(true) && (page && page->visible ? *page->visible : *d.values.visible);
+      if (only && controller.get() != only) continue;
+      auto pick = [&](auto member) -> const auto& {
+        return page && (page->*member) ? (page->*member) : (d.values.*member);
+      };
+      // Only what this rule's pages cover: another controller may own the rest.
+      auto covers = [&](auto member) { return std::any_of(rule.pages.begin(), rule.pages.end(), [&](auto& p) { return p && (*p).*member; }); };
+      if (covers(&PageValues::xy) && !TransitionMoves(*child, TransitionAction::XY)) child->SetXY(*pick(&PageValues::xy));
+      if (covers(&PageValues::size) && !TransitionMoves(*child, TransitionAction::Size)) {
+        engine::Vector2 s = *pick(&PageValues::size);
+        child->SetSize(s.x, s.y);
+      }
+      if (covers(&PageValues::color)) SetColorOf(*child, *pick(&PageValues::color));
+      if (covers(&PageValues::text)) child->SetText(*pick(&PageValues::text));
+      if (covers(&PageValues::url)) child->SetIcon(*pick(&PageValues::url));
+    }
+    if (visible && !TransitionMoves(*child, TransitionAction::Visible)) child->SetVisible(*visible);
+  }
+}
+
+void Component::TieChild(Object& child, Tie x, Tie y) {
+  if (child.parent() != this) return;
+  Rules& r = MakeRules();
+  auto it = std::find_if(r.ties.begin(), r.ties.end(), [&](auto& t) { return t.child.lock().get() == &child; });
+  if (it == r.ties.end()) it = r.ties.insert(r.ties.end(), TieRule{child.self()});
+  it->x = x;
+  it->y = y;
+}
+
+void Component::OnSizeChanged() {
+  if (!rules_) return;
+  Rules& r = *rules_;
+  const engine::Vector2 d = size() - r.tiedSize;
+  r.tiedSize = size();
+  if (r.ties.empty() || (d.x == 0 && d.y == 0)) return;
+  // Moves by an axis' change of size: far edge all of it, centre half of it (whole pixels).
+  auto shift = [](Tie t, float delta) { return t == Tie::Far ? delta : t == Tie::Center ? std::trunc(delta / 2) : 0.0f; };
+  auto grow = [](Tie t, float delta) { return t == Tie::Stretch ? delta : 0.0f; };
+  for (auto& tie : r.ties) {
+    auto child = tie.child.lock();
+    if (!child || child->parent() != this) continue;
+    const engine::Vector2 move{shift(tie.x, d.x), shift(tie.y, d.y)};
+    const engine::Vector2 stretch{grow(tie.x, d.x), grow(tie.y, d.y)};
+    if (move.x != 0 || move.y != 0) child->SetXY(child->xy() + move);
+    if (stretch.x != 0 || stretch.y != 0) child->SetSize(child->width() + stretch.x, child->height() + stretch.y);
+    // The pages' places and sizes follow, so that a page change keeps the tie.
+    for (auto& dv : r.defaults) {
+      if (dv.child.lock() != child) continue;
+      if (dv.values.xy) *dv.values.xy = *dv.values.xy + move;
+      if (dv.values.size) *dv.values.size = *dv.values.size + stretch;
+    }
+    for (auto& rule : r.pages) {
+      if (rule.child.lock() != child) continue;
+      for (auto& p : rule.pages) {
+        if (!p) continue;
+        if (p->xy) *p->xy = *p->xy + move;
+        if (p->size) *p->size = *p->size + stretch;
+      }
+    }
+  }
 }
 
 void Component::OnDispose() {

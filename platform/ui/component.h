@@ -2,6 +2,7 @@
 // A container of UI objects with named controllers and transitions. Children are kept in
 // drawing order: by sorting order (stable), later children above earlier ones.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,23 @@ namespace ui {
 
 class Controller;
 class Transition;
+enum class TransitionAction;
+
+// What a child shows on one page of a controller of the component that holds it. Unset
+// values are not covered; a covered value takes, on a page that does not set it, the value
+// the child had when it was first covered.
+struct PageValues {
+  std::optional<bool> visible;
+  std::optional<engine::Vector2> xy, size;
+  std::optional<engine::Color> color;  // of a text, a picture, or a label's title
+  std::optional<std::string> text;     // a text's text, a label's or button's title
+  std::optional<std::string> url;      // a picture's or loader's url, a label's icon
+};
+
+// How a child follows its parent's size, per axis: keep the distance to the near edge (the
+// default), to the far edge, keep its centre's offset from the parent's centre, or stretch
+// with the parent (both distances kept).
+enum class Tie : uint8_t { Near, Far, Center, Stretch };
 
 class Component : public Object {
  public:
@@ -59,9 +77,20 @@ class Component : public Object {
   void SetBatching(bool on) { batching_ = on; }
   bool opaqueToTouch() const override { return opaque_; }
 
+  // Sets what a child shows on a page of one of this component's controllers; shown now when
+  // the page is selected, and on every change of the page. While a playing transition of this
+  // component moves the child's position, size or visibility, that value is left to it.
+  void SetPageValues(Object& child, const std::shared_ptr<Controller>& controller, int page, PageValues values);
+  // Shows the values of the selected pages of every controller (or of one) on the children.
+  void ApplyPageValues(const Controller* only = nullptr);
+  // Ties a child to this component's size; a later change of the size moves or stretches it.
+  void TieChild(Object& child, Tie x, Tie y);
+  bool HasChildRules() const { return rules_ != nullptr; }
+
  protected:
   explicit Component(Kind kind);
   void OnDispose() override;
+  void OnSizeChanged() override;
   // A child was added or removed (lists lay out their items here).
   virtual void OnChildrenChanged() {}
 
@@ -76,6 +105,9 @@ class Component : public Object {
   Ptr RemoveAtPlace(size_t place, bool dispose);
   size_t InsertPosition(int order, int wanted) const;
   void AttachAutoPlay();
+  bool TransitionMoves(const Object& child, TransitionAction action) const;
+  struct Rules;
+  Rules& MakeRules();
 
   // Taking a child out is O(1) wherever it stands (see SlotList).
   engine::SlotList<Object, ChildSlot> children_;
@@ -84,6 +116,8 @@ class Component : public Object {
   bool opaque_ = false;
   bool batching_ = false;
   bool autoPlayAttached_ = false;
+  // Page values and ties of children: few components have them.
+  std::unique_ptr<Rules> rules_;
 };
 
 }  // namespace ui

@@ -120,7 +120,10 @@ void List::OnChildrenChanged() {
   if (!arranging_ && !virtual_) Layout();
 }
 
-void List::OnSizeChanged() { virtual_ ? UpdateVirtual(false) : Layout(); }
+void List::OnSizeChanged() {
+  Component::OnSizeChanged();
+  virtual_ ? UpdateVirtual(false) : Layout();
+}
 
 void List::OnDispose() {
   onClickItem.Clear();

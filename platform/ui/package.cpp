@@ -1,5 +1,6 @@
 #include "platform/ui/package.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,12 @@ bool ParseUrl(std::string_view url, std::string* package, std::string* item) {
 
 namespace {
 
+// What a child shows on a page of a controller of its component, by names as written.
+struct PageValuesDesc {
+  std::string controller, page;
+  PageValues values;
+};
+
 struct ListItemDesc {
   std::string url, name;
   std::optional<std::string> title;
@@ -65,6 +72,9 @@ struct NodeExtra {
   std::optional<SelectionMode> selectionMode;
   std::vector<ListItemDesc> listItems;
   std::vector<std::pair<std::string, int>> pages;  // controller selections of a referenced component
+  std::vector<PageValuesDesc> onPage;
+  std::optional<std::pair<Tie, Tie>> tie;
+  std::optional<AutoSize> autoSize;
 };
 
 // One object of a component: its kind, placement and widget settings.
@@ -252,6 +262,10 @@ constexpr std::pair<std::string_view, ListLayout> kLayouts[] = {
     {"column", ListLayout::SingleColumn}, {"row", ListLayout::SingleRow}, {"flow", ListLayout::FlowHorizontal}};
 constexpr std::pair<std::string_view, SelectionMode> kSelections[] = {
     {"single", SelectionMode::Single}, {"multiple", SelectionMode::Multiple}, {"none", SelectionMode::None}};
+constexpr std::pair<std::string_view, AutoSize> kAutoSizes[] = {
+    {"none", AutoSize::None}, {"wrap", AutoSize::Wrap}, {"shrink", AutoSize::Shrink}, {"clip", AutoSize::Clip}};
+constexpr std::pair<std::string_view, Tie> kTies[] = {
+    {"near", Tie::Near}, {"far", Tie::Far}, {"center", Tie::Center}, {"stretch", Tie::Stretch}};
 constexpr std::pair<std::string_view, AssetType> kAssetTypes[] = {
     {"texture", AssetType::Texture}, {"sound", AssetType::Sound}, {"text", AssetType::Text}};
 
@@ -383,6 +397,40 @@ engine::Color ParseColor(std::string_view text) {
   return {c[0], c[1], c[2], c[3]};
 }
 
+// "onPage": {"controller": {"page": {"visible", "xy", "size", "color", "text", "url"}}}.
+void OnPage(Value& v, std::string_view key, int depth, std::vector<PageValuesDesc>& out) {
+  out.clear();
+  Members(v, key, depth, [&](std::string_view ctrl, Value pages, int pd) {
+    Members(pages, key, pd, [&](std::string_view page, Value values, int vd) {
+      PageValuesDesc& desc = out.emplace_back();
+      desc.controller.assign(ctrl);
+      desc.page.assign(page);
+      PageValues& p = desc.values;
+      Members(values, key, vd, [&](std::string_view k, Value x, int xd) {
+        if (Is(k, "visible")) p.visible = Flag(x, k);
+        else if (Is(k, "xy")) p.xy = Vec2(x, k, xd);
+        else if (Is(k, "size")) p.size = Vec2(x, k, xd);
+        else if (Is(k, "color")) p.color = ParseColor(TextView(x, k));
+        else if (Is(k, "text")) p.text.emplace(TextView(x, k));
+        else if (Is(k, "url")) p.url.emplace(TextView(x, k));
+        else bulkjson::Skip(x, xd);
+      });
+    });
+  });
+}
+
+// "tie": one word for both axes or [x, y].
+std::pair<Tie, Tie> TieOf(Value& v, std::string_view key, int depth) {
+  if (Type(v.type()) == Type::string) {
+    Tie t = NamedValue(v, key, kTies);
+    return {t, t};
+  }
+  std::vector<Tie> axes;
+  Elements(v, key, depth, [&](Value e, int) { axes.push_back(NamedValue(e, key, kTies)); });
+  if (axes.size() != 2) WrongType(key, "a tie or [x, y]");
+  return {axes[0], axes[1]};
+}
+
 // Reads one member of a node, its texts kept by `pool`; false for a key that nodes do not have.
 bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool) {
   switch (k.size()) {
@@ -395,6 +443,7 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool
       if (Is(k, "url")) return n.More().url.emplace(TextView(v, k)), true;
       if (Is(k, "min")) return n.More().min = Number<double>(v, k), true;
       if (Is(k, "max")) return n.More().max = Number<double>(v, k), true;
+      if (Is(k, "tie")) return n.More().tie = TieOf(v, k, d), true;
       break;
     case 4:
       if (Is(k, "name")) return n.name = pool.Keep(TextView(v, k)), true;
@@ -431,6 +480,7 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool
       if (Is(k, "prompt")) return n.More().prompt.emplace(TextView(v, k)), true;
       if (Is(k, "layout")) return n.More().layout = NamedValue(v, k, kLayouts), true;
       if (Is(k, "values")) return n.More().values = Texts(v, k, d), true;
+      if (Is(k, "onPage")) return OnPage(v, k, d, n.More().onPage), true;
       break;
     case 7:
       if (Is(k, "visible")) return n.visible = Flag(v, k), true;
@@ -442,6 +492,7 @@ bool NodeMember(NodeDesc& n, std::string_view k, Value& v, int d, NodePool& pool
       if (Is(k, "fontSize")) return n.fontSize = Number<int>(v, k), true;
       if (Is(k, "password")) return n.More().password = Flag(v, k), true;
       if (Is(k, "selected")) return n.More().selected = Flag(v, k), true;
+      if (Is(k, "autoSize")) return n.More().autoSize = NamedValue(v, k, kAutoSizes), true;
       break;
     case 9:
       if (Is(k, "touchable")) return n.touchable = Flag(v, k), true;
@@ -669,6 +720,7 @@ void ApplyWidget(Object& o, const NodeDesc& n) {
   const NodeExtra* x = n.extra.get();
   if (auto* t = dynamic_cast<TextField*>(&o)) {
     if (x && x->vars) t->SetTemplateVars(*x->vars);
+    if (x && x->autoSize) t->SetAutoSize(*x->autoSize);
     if (n.text) t->SetText(std::string(*n.text));
     if (n.color) t->SetColor(*n.color);
     if (n.fontSize) t->SetFontSize(*n.fontSize);
@@ -823,6 +875,10 @@ struct Builder {
       message += '"';
       engine::Log::Warning(message);
     }
+    for (size_t i = 0; i < d.children.size(); ++i) {
+      const NodeExtra* x = d.children[i]->extra.get();
+      if (x && (x->tie || !x->onPage.empty())) ChildRules(*comp, key, *d.children[i], *made[i]);
+    }
     for (auto& t : d.transitions) {
       auto tr = std::make_shared<Transition>(t.name, t.items, t.labels);
       tr->SetAutoPlay(t.autoPlay, t.times, t.delay);
@@ -834,6 +890,31 @@ struct Builder {
     building.erase(key);
     if (budget().exhausted) return nullptr;
     return obj;
+  }
+
+  // A child's ties and page values in the component `key` that holds it.
+  static void ChildRules(Component& comp, const std::string& key, const NodeDesc& n, Object& child) {
+    const NodeExtra& x = *n.extra;
+    if (x.tie) comp.TieChild(child, x.tie->first, x.tie->second);
+    for (const PageValuesDesc& p : x.onPage) {
+      auto controller = comp.GetController(p.controller);
+      int page = controller ? controller->pageIndex(p.page) : -1;
+      if (controller && page < 0) page = PageNumber(p.page, controller->pageCount());
+      if (page >= 0) {
+        comp.SetPageValues(child, controller, page, p.values);
+        continue;
+      }
+      engine::Log::Warning("ui: \"" + key + "/" + std::string(n.name) + "\" has values for page \"" + p.page +
+                           "\" of the missing controller or page \"" + p.controller + "\"");
+    }
+  }
+
+  // A page given by its index in decimal, or -1.
+  static int PageNumber(const std::string& text, size_t count) {
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return -1;
+    const int page = std::stoi(text);
+    return static_cast<size_t>(page) < count ? page : -1;
   }
 
   Object::Ptr Node(const PackageData& pkg, const NodeDesc& n) {

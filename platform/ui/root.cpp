@@ -14,6 +14,18 @@ std::shared_ptr<Root>& Instance() {
   return *root;
 }
 
+// Keeps the root's popups inside it at the end of each frame.
+class PopupKeeper : public engine::Behaviour {
+ public:
+  explicit PopupKeeper(std::weak_ptr<Object> root) : root_(std::move(root)) {}
+  void OnLateFrame() override {
+    if (auto r = root_.lock()) static_cast<Root*>(r.get())->KeepPopupsInside();
+  }
+
+ private:
+  std::weak_ptr<Object> root_;
+};
+
 bool Contains(const Object& ancestor, const Object* o) {
   for (; o; o = o->parent())
     if (o == &ancestor) return true;
@@ -88,7 +100,7 @@ void Root::ShowPopup(const Ptr& popup, Object* target, PopupDirection dir) {
   popups_.erase(std::remove_if(popups_.begin(), popups_.end(),
                                [&](auto& w) { return w.expired() || w.lock() == popup; }),
                 popups_.end());
-  const float pw = popup->width() * popup->scaleX(), ph = popup->height() * popup->scaleY();
+  const float ph = popup->height() * popup->scaleY();
   engine::Vector2 topLeft = lastTouch_, bottomRight = lastTouch_;
   if (target) {
     topLeft = target->LocalToRoot({0, 0});
@@ -98,9 +110,7 @@ void Root::ShowPopup(const Ptr& popup, Object* target, PopupDirection dir) {
   float y = below;
   if (dir == PopupDirection::Up) y = above;
   if (dir == PopupDirection::Auto && below + ph > height() && above >= 0) y = above;
-  float x = std::clamp(topLeft.x, 0.0f, std::max(0.0f, width() - pw));
-  y = std::clamp(y, 0.0f, std::max(0.0f, height() - ph));
-  popup->SetXY(x, y, true);
+  popup->SetXY(topLeft.x, y, true);
   // A popup without a layer of its own opens above every layer shown, or no finger could reach it.
   if (popup->sortingOrder() == 0) {
     int top = 0;
@@ -110,6 +120,28 @@ void Root::ShowPopup(const Ptr& popup, Object* target, PopupDirection dir) {
   }
   popups_.push_back(popup);
   AddChild(popup);
+  KeepPopupsInside();
+  if (!keeperAttached_ && sceneObject() && sceneObject()->alive()) {
+    keeperAttached_ = true;
+    sceneObject()->AddBehaviour<PopupKeeper>(weak_from_this());
+  }
+}
+
+void Root::KeepPopupsInside() {
+  for (auto& weak : popups_) {
+    auto p = weak.lock();
+    if (!p || p->parent() != this) continue;
+    // The popup's box at rest: an opening scale or turn moves nothing.
+    engine::Vector2 lo = p->xy();
+    if (p->pivotAsAnchor()) lo -= engine::Vector2{p->pivot().x * p->width(), p->pivot().y * p->height()};
+    const engine::Vector2 hi = lo + p->size();
+    auto move = [](float low, float high, float room) {
+      if (low < 0 || high - low > room) return -low;
+      return high > room ? room - high : 0.0f;
+    };
+    engine::Vector2 d{move(lo.x, hi.x, width()), move(lo.y, hi.y, height())};
+    if (d.x != 0 || d.y != 0) p->SetXY(p->xy() + d);
+  }
 }
 
 void Root::HidePopup(Object* popup) {

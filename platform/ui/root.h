@@ -44,6 +44,10 @@ class Root : public Component {
   // Hides one popup (and the popups opened after it), or every popup when none is given.
   void HidePopup(Object* popup = nullptr);
   bool HasAnyPopup() const;
+  // Moves each shown popup the least that puts its box (at rest: unscaled, unturned) inside
+  // the root, its top-left corner first when it is larger. Runs at the end of every frame,
+  // after whatever placed the popups.
+  void KeepPopupsInside();
   bool IsPopupShowing(const Object& popup) const;
 
   // The topmost touchable object at a root point, or nullptr.
@@ -96,6 +100,7 @@ class Root : public Component {
   engine::Vector2 lastTouch_;
   std::vector<std::weak_ptr<Object>> popups_;  // oldest first
   std::vector<Finger> fingers_;                // touches down, oldest first
+  bool keeperAttached_ = false;
 };
 
 }  // namespace ui

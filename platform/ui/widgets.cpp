@@ -1,5 +1,6 @@
 #include "platform/ui/widgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -526,10 +527,28 @@ void ComboBox::OpenDropdown() {
   }
   dropdown_->RemoveChildren(true);
   const float itemHeight = std::max(1.0f, height());
+  // Items show their text as the box's title does: rich text, in the title's size.
+  auto title = std::dynamic_pointer_cast<TextField>(GetChild("title"));
+  const int fontSize = title ? title->fontSize() : std::clamp(static_cast<int>(itemHeight * 0.5f), 8, 32);
   for (size_t i = 0; i < items_.size(); ++i) {
     auto b = std::make_shared<Button>();
     b->SetName("item" + std::to_string(i));
     b->SetSize(width(), itemHeight);
+    auto bg = std::make_shared<Image>();
+    bg->SetName("bg");
+    bg->SetSize(width(), itemHeight);
+    bg->SetTouchable(false);
+    b->AddChild(bg);
+    b->TieChild(*bg, Tie::Stretch, Tie::Stretch);
+    auto text = std::make_shared<RichText>();
+    text->SetName("title");
+    text->SetSize(width(), itemHeight);
+    text->SetFontSize(fontSize);
+    text->SetColor({1, 1, 1, 1});
+    text->SetAlign(Align::Center);
+    text->SetTouchable(false);
+    b->AddChild(text);
+    b->TieChild(*text, Tie::Stretch, Tie::Stretch);
     b->SetTitle(items_[i]);
     b->SetMode(ButtonMode::Radio);
     b->SetSelected(static_cast<int>(i) == selected_);

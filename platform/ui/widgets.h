@@ -23,6 +23,12 @@ class List;
 
 enum class Align { Left, Center, Right };
 
+// How a text that is larger than its field fits it: None sets it as it is (one line per
+// line of the text), Wrap breaks lines at the field's width, Shrink breaks them where the
+// field has room for several lines (keeping a short text on one line in a low field) and makes
+// the font smaller until the text fits, Clip breaks them and shows only the lines that fit whole.
+enum class AutoSize { None, Wrap, Shrink, Clip };
+
 // A text. With template variables on, "{name}" and "{name=default}" in the text are
 // replaced by the variables set with SetVar once FlushVars is called.
 class TextField : public Object {
@@ -40,6 +46,9 @@ class TextField : public Object {
   void SetFontSize(int size) { fontSize_ = size; }
   Align align() const { return align_; }
   void SetAlign(Align align) { align_ = align; }
+  // Shrink by default; inputs clip.
+  AutoSize autoSize() const { return autoSize_; }
+  void SetAutoSize(AutoSize mode) { autoSize_ = mode; }
 
   bool templateVars() const { return templateVars_; }
   void SetTemplateVars(bool on);
@@ -48,7 +57,7 @@ class TextField : public Object {
   void FlushVars();
 
  protected:
-  explicit TextField(Kind kind) : Object(kind) {}
+  explicit TextField(Kind kind) : Object(kind), autoSize_(kind == Kind::Input ? AutoSize::Clip : AutoSize::Shrink) {}
   virtual void Refresh();
   std::string text_;
   std::string display_;
@@ -58,6 +67,7 @@ class TextField : public Object {
   engine::Color color_{0, 0, 0, 1};
   int fontSize_ = 24;
   Align align_ = Align::Left;
+  AutoSize autoSize_;
   bool templateVars_ = false;
 };
 
