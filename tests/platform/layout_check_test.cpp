@@ -33,6 +33,12 @@ constexpr const char* kFaults = R"({
     {"name": "Tagged", "size": [1080, 2160],
      "children": [{"type": "text", "name": "gem", "xy": [100, 100], "size": [600, 60], "text": "[color=#02E702]减速宝石[/color]"},
                   {"type": "richtext", "name": "log", "xy": [100, 200], "size": [600, 60], "text": "<color=#ff0000ff>错误</color>"}]},
+    {"name": "Listed", "size": [1080, 2160],
+     "children": [{"type": "list", "name": "holes", "xy": [100, 100], "size": [400, 40], "layout": "row",
+                   "defaultItem": "ui://Faults/Button", "listItems": [{"name": "hole", "title": "1"}]}]},
+    {"name": "Over", "size": [1080, 2160],
+     "children": [{"type": "button", "name": "back", "src": "Button", "xy": [40, 100], "title": "返回"},
+                  {"type": "text", "name": "count", "xy": [200, 120], "size": [200, 60], "fontSize": 40, "text": "0/5"}]},
     {"name": "Cut", "size": [1080, 2160],
      "controllers": [{"name": "lenCtr", "pages": ["short", "long"]}],
      "children": [{"type": "text", "name": "line", "xy": [100, 100], "size": [200, 50], "fontSize": 40, "autoSize": "none",
@@ -77,6 +83,8 @@ TEST_F(LayoutCheck, EachFaultIsListedWithTheObjectsPath) {
       {"Tagged", "UIRoot/Tagged/gem", "shows the markup tag \"[color=#02E702]\""},
       {"Tagged", "UIRoot/Tagged/log", "shows the markup tag \"<color=#ff0000ff>\""},
       {"Cut", "UIRoot/Cut/line", "text runs out of its field"},
+      {"Listed", "UIRoot/Listed/holes/hole", "is cut by its list to 300 x 40 at (100, 100) of 300 x 100 at (100, 100)"},
+      {"Over", "UIRoot/Over/back", "is drawn over by UIRoot/Over/count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);

@@ -133,7 +133,13 @@ struct Walker {
 
   void CheckTouch(const ui::Object& o, const Box& clip) {
     const Box touch = BoxOf(o);
-    if (!touch.Within(clip, options.tolerance)) return;  // scrolled (partly) out of its list
+    if (!touch.Within(clip, options.tolerance)) {
+      // Larger than the list that shows it: never seen whole, however the list scrolls.
+      const Box shown = touch.Intersect(clip);
+      if (!shown.empty() && (touch.w() > clip.w() + options.tolerance || touch.h() > clip.h() + options.tolerance))
+        Add(o, "is cut by its list to " + Describe(shown) + " of " + Describe(touch));
+      return;  // else scrolled (partly) out of its list
+    }
     const Box drawn = Drawn(o, clip);
     if (drawn.empty())
       Add(o, "takes touches on " + Describe(touch) + " where nothing is drawn");
@@ -267,13 +273,14 @@ void Collect(const ui::Object& o, std::vector<std::shared_ptr<ui::Controller>>& 
 std::string PathOf(const ui::Object& object) {
   std::vector<std::string> names;
   for (const ui::Object* o = &object; o; o = o->parent()) {
-    if (!o->name().empty()) {
-      names.push_back(o->name());
-      continue;
+    // Unnamed objects and siblings of one name (list items) carry their place.
+    std::string name = o->name().empty() ? ui::KindName(o->kind()) : o->name();
+    if (const ui::Component* parent = o->parent()) {
+      const bool shared = std::count_if(parent->children().begin(), parent->children().end(),
+                                        [&](const ui::Object::Ptr& c) { return c->name() == o->name(); }) > 1;
+      if (o->name().empty() || shared) name += "#" + std::to_string(parent->GetChildIndex(*o));
     }
-    std::string name = ui::KindName(o->kind());
-    if (o->parent()) name += "#" + std::to_string(o->parent()->GetChildIndex(*o));
-    names.push_back(name);
+    names.push_back(std::move(name));
   }
   std::string path;
   for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + *it;

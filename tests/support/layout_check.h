@@ -27,7 +27,7 @@ class TextField;
 namespace layoutcheck {
 
 struct Breach {
-  std::string path;   // names from the root down, "/"-separated
+  std::string path;   // names from the root down, "/"-separated ("name#index" among namesakes)
   std::string what;   // the rule broken, with the numbers
   std::string where;  // the controller pages it was seen on ("" for the pages as they were)
   bool operator==(const Breach&) const = default;
