@@ -849,7 +849,9 @@ struct Builder {
     }
     for (size_t i = 0; i < d.children.size(); ++i) {
       const NodeExtra* x = d.children[i]->extra.get();
-      if (!x || x->group.empty()) continue;
+      if (!x) continue;
+      if (x->tie || !x->onPage.empty()) ChildRules(*comp, key, *d.children[i], *made[i]);
+      if (x->group.empty()) continue;
       const std::string& g = x->group;
       if (auto group = comp->GetChild<Group>(g)) made[i]->SetGroup(group);
       else engine::Log::Warning("ui: \"" + key + "\" has no group \"" + g + "\"");
@@ -874,10 +876,6 @@ struct Builder {
       message += x->controller;
       message += '"';
       engine::Log::Warning(message);
-    }
-    for (size_t i = 0; i < d.children.size(); ++i) {
-      const NodeExtra* x = d.children[i]->extra.get();
-      if (x && (x->tie || !x->onPage.empty())) ChildRules(*comp, key, *d.children[i], *made[i]);
     }
     for (auto& t : d.transitions) {
       auto tr = std::make_shared<Transition>(t.name, t.items, t.labels);
