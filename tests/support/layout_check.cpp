@@ -176,7 +176,9 @@ struct Walker {
       return false;
     }
     if (root.IsPopupShowing(*layer)) return true;
-    return area.Within(BoxOf(*layer), options.tolerance);
+    // Another screen above, when what it draws covers the whole screen (a screen-sized
+    // container that draws a label alone is no layer).
+    return area.Within(Drawn(*layer, {-1e6f, -1e6f, 1e6f, 1e6f}), options.tolerance);
   }
 
   // What the object and its shown descendants draw, cut to `clip` (texts: their fields).
