@@ -124,9 +124,9 @@ std::string AppSettings::GetIp(const std::string& url) {
 
 int AppSettings::GetQualitySetting() { return engine::Prefs::GetInt(kQualityKey, 1); }
 
-void AppSettings::SetQualitySetting(int level) {
-  engine::Prefs::SetInt(kQualityKey, level);
+bool AppSettings::SetQualitySetting(int level) {
   engine::Engine::settings().qualityLevel = level;
+  return engine::Prefs::SetInt(kQualityKey, level);
 }
 
 void AppSettings::InitQualitySetting() {

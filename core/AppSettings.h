@@ -32,7 +32,8 @@ class AppSettings {
   static std::shared_ptr<AppSettings> Parse(const std::string& text, std::string* error);
 
   static int GetQualitySetting();
-  static void SetQualitySetting(int level);
+  // False when the preferences store could not write the level yet (it keeps it).
+  static bool SetQualitySetting(int level);
   static void InitQualitySetting();
   static int GetLifeSetting();
 

@@ -53,8 +53,8 @@ void AudioManager::SetGlobalVolume(float volume, bool per) {
   if (Volume(volume, per)) engine::AudioListener::SetVolume(volume);
 }
 
-void AudioManager::SaveGlobalVolume(float volume, bool per) {
-  if (Volume(volume, per)) engine::Prefs::SetFloat(GLOBALVOLUMEKEY, volume);
+bool AudioManager::SaveGlobalVolume(float volume, bool per) {
+  return !Volume(volume, per) || engine::Prefs::SetFloat(GLOBALVOLUMEKEY, volume);
 }
 
 void AudioManager::SetMusicVolume(float volume, bool per) {
@@ -63,10 +63,10 @@ void AudioManager::SetMusicVolume(float volume, bool per) {
   if (musicAudioSource_) musicAudioSource_->volume = volume;
 }
 
-void AudioManager::SaveMusicVolume(float volume, bool per) {
-  if (!Volume(volume, per)) return;
+bool AudioManager::SaveMusicVolume(float volume, bool per) {
+  if (!Volume(volume, per)) return true;
   tempMusicVolume_ = volume;
-  engine::Prefs::SetFloat(MUSICVOLEMEKEY, volume);
+  return engine::Prefs::SetFloat(MUSICVOLEMEKEY, volume);
 }
 
 void AudioManager::SetEffectVolume(float volume, bool per) {
@@ -75,28 +75,28 @@ void AudioManager::SetEffectVolume(float volume, bool per) {
   for (AudioSource* s : useAudioSource_) s->volume = volume;
 }
 
-void AudioManager::SaveEffectVolume(float volume, bool per) {
-  if (!Volume(volume, per)) return;
+bool AudioManager::SaveEffectVolume(float volume, bool per) {
+  if (!Volume(volume, per)) return true;
   tempEffectVolume_ = volume;
-  engine::Prefs::SetFloat(EFFECTVOLUMEKEY, volume);
+  return engine::Prefs::SetFloat(EFFECTVOLUMEKEY, volume);
 }
 
 bool AudioManager::IsMute(const std::string& key) { return engine::Prefs::GetInt(key, 0) != 0; }
 
-void AudioManager::SetGlobalMute(bool mute) {
+bool AudioManager::SetGlobalMute(bool mute) {
   engine::AudioListener::SetVolume(mute ? 0 : GetGlobalVolume());
-  engine::Prefs::SetInt(GLOBALKEY, mute ? 1 : 0);
+  return engine::Prefs::SetInt(GLOBALKEY, mute ? 1 : 0);
 }
 
-void AudioManager::SetMusicMute(bool mute) {
+bool AudioManager::SetMusicMute(bool mute) {
   if (musicAudioSource_) musicAudioSource_->mute = mute;
-  engine::Prefs::SetInt(MUSICKEY, mute ? 1 : 0);
+  return engine::Prefs::SetInt(MUSICKEY, mute ? 1 : 0);
 }
 
-void AudioManager::SetEffectMute(bool mute) {
+bool AudioManager::SetEffectMute(bool mute) {
   for (AudioSource* s : useAudioSource_) s->mute = mute;
   for (AudioSource* s : unuseAudioSource_) s->mute = mute;
-  engine::Prefs::SetInt(EFFECTKEY, mute ? 1 : 0);
+  return engine::Prefs::SetInt(EFFECTKEY, mute ? 1 : 0);
 }
 
 std::shared_ptr<engine::AudioClip> AudioManager::Clip(const engine::ObjectPtr& asset) {

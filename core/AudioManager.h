@@ -33,20 +33,22 @@ class AudioManager : public MonoSingleton<AudioManager> {
   static float GetGlobalVolume(bool per = false);
   static float GetMusicVolume(bool per = false);
   static float GetEffectVolume(bool per = false);
+  // The Save and Set...Mute operations give false when the preferences store could not write
+  // the value yet (it keeps it and writes it later); an ignored volume changes nothing (true).
   static void SetGlobalVolume(float volume, bool per = false);
-  static void SaveGlobalVolume(float volume, bool per = false);
+  static bool SaveGlobalVolume(float volume, bool per = false);
   static void SetMusicVolume(float volume, bool per = false);
-  static void SaveMusicVolume(float volume, bool per = false);
+  static bool SaveMusicVolume(float volume, bool per = false);
   static void SetEffectVolume(float volume, bool per = false);
-  static void SaveEffectVolume(float volume, bool per = false);
+  static bool SaveEffectVolume(float volume, bool per = false);
 
   static bool IsMute(const std::string& key);
   static bool IsGlobalMute() { return IsMute(GLOBALKEY); }
   static bool IsMusicMute() { return IsMute(MUSICKEY); }
   static bool IsEffectMute() { return IsMute(EFFECTKEY); }
-  static void SetGlobalMute(bool mute);
-  static void SetMusicMute(bool mute);
-  static void SetEffectMute(bool mute);
+  static bool SetGlobalMute(bool mute);
+  static bool SetMusicMute(bool mute);
+  static bool SetEffectMute(bool mute);
 
   static engine::AudioSource* PlayClick();
   static engine::AudioSource* PlayEffect(const std::string& name, float volume = 1);

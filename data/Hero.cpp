@@ -10,6 +10,7 @@
 #include "data/SysGrowth.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "view/SaveTip.h"
 
 TORVESSA_FIELDS(Hero, id, sysId, star, level, gems, attInt, damageByMinute, name)
 
@@ -96,5 +97,5 @@ AttackType Hero::GetAttackType(const std::string& playerId) {
 
 void Hero::SetAttackType(const std::string& playerId, AttackType type) {
   attackType = type;
-  engine::Prefs::SetInt(AttackTypeKey(playerId, id), static_cast<int>(type));
+  TipUnsaved(engine::Prefs::SetInt(AttackTypeKey(playerId, id), static_cast<int>(type)), "攻击方式");
 }

@@ -28,6 +28,7 @@
 #include "platform/engine/prefs.h"
 #include "screens/LuckyDrawResultView.h"
 #include "view/TipWindow.h"
+#include "view/SaveTip.h"
 #include "view/UIManager.h"
 
 TORVESSA_FIELDS(RoleModel, accessToken, itemDict, heroDict, heroLvCache, heroStarCache, showFightPage)
@@ -418,7 +419,7 @@ void RoleModel::SaveSquad(SelectType type) {
     engine::Log::Warning("RoleModel: a squad that is not loaded is not saved");
     return;
   }
-  engine::Prefs::SetString(SquadKey(type, main_.playerId), Json(**squad).dump());
+  TipUnsaved(engine::Prefs::SetString(SquadKey(type, main_.playerId), Json(**squad).dump()), "阵容");
 }
 
 void RoleModel::SaveNumberSquad() { SaveSquad(SelectType::关卡); }
@@ -458,7 +459,7 @@ int32_t RoleModel::GetAdFree() const { return GetItemNum(SysResourceController::
 
 bool RoleModel::GetFreeAdSetting() const { return engine::Prefs::GetInt(FreeAdKey(), 1) == 1; }
 
-void RoleModel::SetFreeAdSetting(bool useFreeAd) { engine::Prefs::SetInt(FreeAdKey(), useFreeAd ? 1 : 0); }
+void RoleModel::SetFreeAdSetting(bool useFreeAd) { TipUnsaved(engine::Prefs::SetInt(FreeAdKey(), useFreeAd ? 1 : 0), "设置"); }
 
 bool RoleModel::HasDailyReward() const { return TimeExtenstion::GetNowTime(true) >= main_.lastDailyTime; }
 

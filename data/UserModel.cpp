@@ -18,6 +18,7 @@
 #include "platform/engine/keystore.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "view/SaveTip.h"
 
 TORVESSA_FIELDS(User, account, password, lastLoginTime)
 TORVESSA_FIELDS(UserModel, users)
@@ -25,6 +26,7 @@ TORVESSA_FIELDS(UserModel, users)
 namespace {
 
 constexpr const char* kPrivacyKey = "隐私政策";
+constexpr const char* kUsersWhat = "账号记录";  // in the tip of a list the store could not write yet
 constexpr const char* kKeyName = "accounts";
 
 // Stored password: the prefix, then Base64 of nonce | ciphertext | tag (AES-256-GCM).
@@ -151,7 +153,7 @@ void UserModel::SaveUsers() {
     key = engine::KeyStore::GetOrCreateKey(kKeyName);
   reflect::Json stored = reflect::Json::array();
   for (const User& user : users) stored.push_back(StoredUser(user, key));
-  engine::Prefs::SetString(USERSDATA, stored.dump());
+  TipUnsaved(engine::Prefs::SetString(USERSDATA, stored.dump()), kUsersWhat);
 }
 
 void UserModel::UpdateUsers(std::string account, std::string password, std::string newAccount) {
@@ -184,12 +186,12 @@ std::optional<User> UserModel::GetNowUser() const {
 void UserModel::Logout() {
   users.clear();
   current_.reset();
-  engine::Prefs::DeleteKey(USERSDATA);
+  TipUnsaved(engine::Prefs::DeleteKey(USERSDATA), kUsersWhat);
 }
 
 bool UserModel::IsOkPrivacyGlobal() { return engine::Prefs::GetInt(kPrivacyKey, 0) == 1; }
 
-void UserModel::SetOkPrivacyGlobal(bool ok) { engine::Prefs::SetInt(kPrivacyKey, ok ? 1 : 0); }
+void UserModel::SetOkPrivacyGlobal(bool ok) { TipUnsaved(engine::Prefs::SetInt(kPrivacyKey, ok ? 1 : 0), "隐私政策同意"); }
 
 bool UserModel::ShowAgeTip() const { return !IsWeChat(); }
 

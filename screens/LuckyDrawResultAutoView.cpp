@@ -13,6 +13,7 @@
 #include "platform/ui/ui.h"
 #include "screens/LuckyDrawResultItem.h"
 #include "screens/LuckyDrawView.h"
+#include "view/SaveTip.h"
 #include "view/ComName.h"
 
 TORVESSA_FIELDS(LuckyDrawResultAutoView, viewCtr, auto5Btn, auto10Btn, auto20Btn, autoAllBtn, backBtn, stopBtn,
@@ -40,7 +41,7 @@ void LuckyDrawResultAutoView::OnCreate() {
   if (skipBtn != nullptr)
     skipBtn->onClick.Add([this](ui::InputEvent&) {
       skip = !skip;
-      engine::Prefs::SetInt(kSkipKey, skip ? 1 : 0);
+      TipUnsaved(engine::Prefs::SetInt(kSkipKey, skip ? 1 : 0), "设置");
       FreshSkip();
     });
   if (list != nullptr)

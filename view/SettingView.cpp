@@ -16,6 +16,7 @@
 #include "data/UserModel.h"
 #include "platform/ui/ui.h"
 #include "screens/CodeView.h"
+#include "view/SaveTip.h"
 #include "view/ConfirmView.h"
 #include "view/SingleConfirmView.h"
 
@@ -75,11 +76,11 @@ void SettingView::OnCreate() {
     }, ui::PopupDirection::Up);
   });
   OnClick(effectBtn, [this] {
-    AudioManager::SetEffectMute(!AudioManager::IsEffectMute());
+    TipUnsaved(AudioManager::SetEffectMute(!AudioManager::IsEffectMute()), "设置");
     RefreshToggles();
   });
   OnClick(musicBtn, [this] {
-    AudioManager::SetMusicMute(!AudioManager::IsMusicMute());
+    TipUnsaved(AudioManager::SetMusicMute(!AudioManager::IsMusicMute()), "设置");
     RefreshToggles();
   });
   OnClick(freeAdBtn, [this] {

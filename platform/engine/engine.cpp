@@ -9,6 +9,7 @@
 #include "platform/async/scheduler.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 
 namespace engine {
 namespace {
@@ -185,6 +186,7 @@ void Engine::Step(float dt) {
   Dispatch(0, "OnFrame", [](Behaviour& b) { b.OnFrame(); });
   RunPosted();
   RunServices();
+  Prefs::Save();
   async::Scheduler::ResumeDue();
   Dispatch(1, "OnLateFrame", [](Behaviour& b) { b.OnLateFrame(); });
 

@@ -5,7 +5,8 @@
 //   1. pending first-frame callbacks,
 //   2. physics steps (fixed 0.02 s steps of game time),
 //   3. per-frame callbacks,
-//   4. posted work, services (web polling) and due coroutine resumptions,
+//   4. posted work, services (web polling), preference changes that wait for the store and
+//      due coroutine resumptions,
 //   5. late per-frame callbacks,
 // then releases the memory of objects destroyed during the frame.
 #include <cstdint>

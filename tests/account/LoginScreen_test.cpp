@@ -3,6 +3,7 @@
 // retry dialog, the version check and the download folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,7 +14,9 @@
 #include "core/AppHotfix.h"
 #include "data/RoleModel.h"
 #include "net/BaseController.h"
+#include "platform/engine/prefs.h"
 #include "tests/account/login_fixture.h"
+#include "tests/support/store_file.h"
 #include "platform/ui/root.h"
 #include "view/SettingView.h"
 #include "view/SingleConfirmView.h"
@@ -117,6 +120,34 @@ TEST_F(LoginScreenTest, GuestPlayCreatesAGuestAccountAndReachesTheMainScreen) {
   ASSERT_TRUE(user()->GetNowUser());
   EXPECT_EQ(user()->GetNowUser()->account, "guest-1001");
   EXPECT_EQ(user()->GetNowUser()->password, "gpass-1001");
+}
+
+TEST_F(LoginScreenTest, TheConsentAndTheAccountTheStoreCannotTakeYetTipAndAreStoredOnceItIsFree) {
+  const std::string path = dataDir + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  Start(ChannelID::Jarnu);
+  testsupport::StoreLock lock(path);
+  ASSERT_TRUE(lock.locked());
+  ASSERT_TRUE(Tap(login()->okGButton));
+  EXPECT_EQ(tips, Lines{StringExtension::Red("隐私政策同意未能保存，稍后自动重试")});
+  EXPECT_TRUE(UserModel::IsOkPrivacyGlobal()) << "the consent holds all the same";
+
+  Script("/user/vget", Ok({{"account", "guest-1001"}, {"password", "gpass-1001"}}));
+  Script("/user/vregister", Ok(Json::object()));
+  ScriptLogin(kRegAndLogin, "guest-1001");
+  ScriptInit("42");
+  ASSERT_TRUE(Tap(login()->quikLogin));
+  ASSERT_TRUE(ReachesMain());
+  EXPECT_NE(std::find(tips.begin(), tips.end(), StringExtension::Red("账号记录未能保存，稍后自动重试")), tips.end());
+  EXPECT_TRUE(testsupport::StoredValues(path, "USERSDATA").empty());
+
+  lock.Release();
+  Wait(0.1);
+  EXPECT_EQ(testsupport::StoredValues(path, "隐私政策"), Lines{"1"});
+  const Lines accounts = testsupport::StoredValues(path, "USERSDATA");
+  ASSERT_EQ(accounts.size(), 1u);
+  EXPECT_NE(accounts[0].find("guest-1001"), std::string::npos);
+  engine::Prefs::Close();
 }
 
 TEST_F(LoginScreenTest, GuestPlayWithASavedAccountCreatesNone) {

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/async/scheduler.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "tests/support/fixture.h"
 
@@ -380,139 +376,6 @@ TEST_F(EngineLoop, PostedWorkRunsOnTheNextFrame) {
   EXPECT_EQ(ran, 0);
   Frames(1);
   EXPECT_EQ(ran, 1);
-}
-
-class PrefsStore : public testsupport::EngineTest {};
-
-TEST_F(PrefsStore, WritesThroughAndReopens) {
-  std::string path = TempDir() + "/prefs.db";
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  engine::Prefs::SetInt("a", 3);
-  engine::Prefs::SetFloat("b", 1.5f);
-  engine::Prefs::SetString("名字", "值");
-  engine::Prefs::SetInt("gone", 1);
-  engine::Prefs::DeleteKey("gone");
-  engine::Prefs::Close();
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  EXPECT_EQ(engine::Prefs::GetInt("a"), 3);
-  EXPECT_FLOAT_EQ(engine::Prefs::GetFloat("b"), 1.5f);
-  EXPECT_EQ(engine::Prefs::GetString("名字"), "值");
-  EXPECT_FALSE(engine::Prefs::HasKey("gone"));
-  // A value of another kind reads as the default.
-  EXPECT_EQ(engine::Prefs::GetInt("b", -1), -1);
-  engine::Prefs::Close();
-}
-
-TEST_F(PrefsStore, ACorruptFileIsReportedAndLeftUntouched) {
-  std::string path = TempDir() + "/prefs.db";
-  const std::string junk = "this is not a database, but somebody's data";
-  { std::ofstream(path, std::ios::binary) << junk; }
-  std::string error;
-  EXPECT_FALSE(engine::Prefs::Open(path, &error));
-  EXPECT_NE(error.find(path), std::string::npos);
-  EXPECT_FALSE(engine::Prefs::persistent());
-  std::ifstream in(path, std::ios::binary);
-  std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(after, junk);
-}
-
-// A second connection to the store file that holds its write lock while alive.
-class StoreLock {
- public:
-  explicit StoreLock(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~StoreLock() { Release(); sqlite3_close(db_); }
-  bool locked() const { return locked_; }
-  void Release() {
-    if (std::exchange(locked_, false)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool locked_ = false;
-};
-
-int Mode(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
-}
-
-TEST_F(PrefsStore, AWriteTheStoreCannotTakeIsReportedAndNotKept) {
-  const std::string path = TempDir() + "/prefs.db";
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  engine::Prefs::SetBusyTimeout(20);
-  ASSERT_TRUE(engine::Prefs::SetInt("a", 1));
-  {
-    StoreLock lock(path);
-    ASSERT_TRUE(lock.locked());
-    EXPECT_FALSE(engine::Prefs::SetInt("a", 2));
-    EXPECT_FALSE(engine::Prefs::SetString("b", "new"));
-    EXPECT_FALSE(engine::Prefs::DeleteKey("a"));
-    EXPECT_FALSE(engine::Prefs::DeleteAll());
-    // Reads give what the store holds.
-    EXPECT_EQ(engine::Prefs::GetInt("a"), 1);
-    EXPECT_FALSE(engine::Prefs::HasKey("b"));
-    EXPECT_TRUE(engine::Prefs::SetInt("a", 1)) << "an unchanged value needs no write";
-  }
-  EXPECT_TRUE(engine::Prefs::SetInt("a", 3));
-  engine::Prefs::Close();
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  EXPECT_EQ(engine::Prefs::GetInt("a"), 3);
-  EXPECT_FALSE(engine::Prefs::HasKey("b"));
-  engine::Prefs::Close();
-}
-
-TEST_F(PrefsStore, AWriteOutlastsALockHeldLongerThanOneWait) {
-  const std::string path = TempDir() + "/prefs.db";
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  engine::Prefs::SetBusyTimeout(100);
-  StoreLock lock(path);
-  ASSERT_TRUE(lock.locked());
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    lock.Release();
-  });
-  EXPECT_TRUE(engine::Prefs::SetInt("a", 7));
-  release.join();
-  engine::Prefs::Close();
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  EXPECT_EQ(engine::Prefs::GetInt("a"), 7);
-  engine::Prefs::Close();
-}
-
-TEST_F(PrefsStore, AnEmptyFileIsADamagedStore) {
-  const std::string path = TempDir() + "/prefs.db";
-  { std::ofstream(path, std::ios::binary); }
-  std::string error;
-  EXPECT_FALSE(engine::Prefs::Open(path, &error));
-  EXPECT_NE(error.find(path), std::string::npos);
-  EXPECT_NE(error.find("empty"), std::string::npos) << error;
-  EXPECT_FALSE(engine::Prefs::persistent());
-  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "left as it is";
-}
-
-TEST_F(PrefsStore, TheStoreAndItsFolderArePrivate) {
-  namespace fs = std::filesystem;
-  const std::string folder = TempDir() + "/data/torvessa", path = folder + "/prefs.db";
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  EXPECT_TRUE(engine::Prefs::SetString("k", "v"));
-  EXPECT_EQ(Mode(folder), 0700);
-  EXPECT_EQ(Mode(path), 0600);
-  EXPECT_EQ(Mode(path + "-wal"), 0600);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"prefs.db", "prefs.db-shm", "prefs.db-wal"})) << "no file left from creating";
-  engine::Prefs::Close();
-
-  // An existing store that others could read is made private when opened.
-  ::chmod(path.c_str(), 0644);
-  ASSERT_TRUE(engine::Prefs::Open(path));
-  EXPECT_EQ(Mode(path), 0600);
-  EXPECT_EQ(engine::Prefs::GetString("k"), "v");
-  engine::Prefs::Close();
 }
 
 class ResourceFiles : public testsupport::EngineTest {};

@@ -15,6 +15,7 @@
 #include "core/AudioManager.h"
 #include "core/EventCenter.h"
 #include "core/GameModel.h"
+#include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
 #include "data/RoleModel.h"
 #include "data/UserModel.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/ui.h"
 #include "tests/net/pipeline_fixture.h"
 #include "tests/support/scripted_transport.h"
+#include "tests/support/store_file.h"
 #include "tests/view/view_test_util.h"
 #include "view/ADConfirmView.h"
 #include "view/ConfirmView.h"
@@ -267,6 +269,35 @@ TEST_F(Popups, SettingsTogglesAreStoredAndShown) {
     EXPECT_EQ(toggle(c.button), 0) << c.key;
   }
   EXPECT_TRUE(Shown(settings)) << "toggles keep the popup open";
+}
+
+TEST_F(Popups, ASettingTheStoreCannotTakeYetTipsAndIsStoredOnceTheStoreIsFree) {
+  const std::string path = TempDir() + "/prefs.db";
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  SettingView* settings = SettingView::ShowView(anchor, ui::PopupDirection::Down);
+  ASSERT_NE(settings, nullptr);
+  const std::string tip = StringExtension::Red("设置未能保存，稍后自动重试");
+  const std::pair<ui::Button*, std::string> toggles[] = {
+      {settings->effectBtn, AudioManager::EFFECTKEY}, {settings->musicBtn, AudioManager::MUSICKEY}, {settings->freeAdBtn, "p1:使用免广告券"}};
+  {
+    testsupport::StoreLock lock(path);
+    ASSERT_TRUE(lock.locked());
+    for (const auto& [button, key] : toggles) {
+      tips.clear();
+      const int before = engine::Prefs::GetInt(key, -1);
+      EXPECT_TRUE(Tap(button));
+      EXPECT_EQ(tips, Lines{tip}) << key;
+      EXPECT_NE(engine::Prefs::GetInt(key, -1), before) << key << ": the popup shows the new state";
+    }
+    EXPECT_TRUE(AudioManager::IsEffectMute());
+  }
+  Frames(1);
+  for (const auto& [button, key] : toggles)
+    EXPECT_EQ(testsupport::StoredValues(path, key), Lines{std::to_string(engine::Prefs::GetInt(key))}) << key;
+  tips.clear();
+  EXPECT_TRUE(Tap(settings->effectBtn));
+  EXPECT_TRUE(tips.empty()) << "stored at once again";
+  engine::Prefs::Close();
 }
 
 TEST_F(Popups, TheVersionButtonOpensTheInfoViewOnTheFifthPressOnItsChannels) {
