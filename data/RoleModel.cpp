@@ -27,8 +27,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "screens/LuckyDrawResultView.h"
-#include "view/TipWindow.h"
 #include "view/SaveTip.h"
+#include "view/TipWindow.h"
 #include "view/UIManager.h"
 
 TORVESSA_FIELDS(RoleModel, accessToken, itemDict, heroDict, heroLvCache, heroStarCache, showFightPage)

@@ -13,8 +13,8 @@
 #include "platform/ui/ui.h"
 #include "screens/LuckyDrawResultItem.h"
 #include "screens/LuckyDrawView.h"
-#include "view/SaveTip.h"
 #include "view/ComName.h"
+#include "view/SaveTip.h"
 
 TORVESSA_FIELDS(LuckyDrawResultAutoView, viewCtr, auto5Btn, auto10Btn, auto20Btn, autoAllBtn, backBtn, stopBtn,
                 skipBtn, list, ouValue, ouGroup, title, times, roleModel)

@@ -5,7 +5,6 @@
 #include "core/StringExtension.h"
 #include "view/UIManager.h"
 
-bool TipUnsaved(bool stored, std::string_view what) {
+void TipUnsaved(bool stored, std::string_view what) {
   if (!stored) UIManager::PopTip(StringExtension::Red(std::string(what) + "未能保存，稍后自动重试"));
-  return stored;
 }

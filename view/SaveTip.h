@@ -3,5 +3,5 @@
 // change (reads give it) and writes it from the frame loop, so the tip says it will be retried.
 #include <string_view>
 
-// Shows "<what>未能保存，稍后自动重试" when `stored` is false; returns `stored`.
-bool TipUnsaved(bool stored, std::string_view what);
+// Shows "<what>未能保存，稍后自动重试" when `stored` is false.
+void TipUnsaved(bool stored, std::string_view what);

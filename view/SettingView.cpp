@@ -16,8 +16,8 @@
 #include "data/UserModel.h"
 #include "platform/ui/ui.h"
 #include "screens/CodeView.h"
-#include "view/SaveTip.h"
 #include "view/ConfirmView.h"
+#include "view/SaveTip.h"
 #include "view/SingleConfirmView.h"
 
 TORVESSA_FIELDS(SettingView, verBtn, qqGroupBtn, musicBtn, effectBtn, logoutBtn, codeBtn, freeAdBtn, privateBtn,

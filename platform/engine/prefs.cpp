@@ -264,8 +264,8 @@ bool Prefs::Open(const std::string& path, std::string* error) {
   bool hadLog = false;
   auto fail = [&](std::string why) {
     if (db) {
-      // A log file that this open made is folded in (it holds no committed change) and removed
-      // with its index file, unless another connection still uses them.
+      // A log file that this open made goes at close with its index file, unless another
+      // connection still uses them; it holds no committed change but a rebuild's.
       if (!hadLog) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
       if (s.db == db) Release(s);
       s.db = nullptr;
