@@ -103,7 +103,9 @@ constexpr Endpoint kEndpoints[] = {
     {"UserController.ResetPassword",      U, "/user/resetPassword",          {"phone", Digest("password"), Digest("newPassword")}, kNoToken, kDefault, 1, kHooks},
     {"UserController.VGet",               U, "/user/vget",                   {},                                                   kNoToken, kAtOnce,  1, kHooks},
     {"UserController.VRegister",          U, "/user/vregister",              {"account", Digest("password")},                      kNoToken, kDefault, 1, kHooks},
-    {"UserController.AccountBind",        U, "/user/accountBind",            {"account", Digest("password"), "account3", Digest("password3")}, kNoToken, kDefault, 1, kHooks},
+    // The bind carries the game's token: the user centre ends the account's other sessions and
+    // keeps this one, which goes on playing.
+    {"UserController.AccountBind",        U, "/user/accountBind",            {"account", Digest("password"), "account3", Digest("password3")}, kToken,   kDefault, 1, kHooks},
     {"UserController.GetRegisterCode",    U, "/user/getRegisterCode",        {"phone"},                                            kNoToken, kDefault, 1, kHooks},
     {"UserController.GetResetPasswordCode", U, "/user/getResetPasswordCode", {"phone"},                                            kNoToken, kDefault, 1, kHooks},
     {"UserController.bindPhone",          U, "/user/bindPhone",              {"account", "phone", Digest("password"), "code"},     kNoToken, kDefault, 1, kHooks},

@@ -13,13 +13,8 @@ namespace {
 // The factor of the last hole whose gem has `kind`; 100 without one.
 int32_t GemFactor(const Tables& tables, const Json& hero, int32_t kind) {
   int32_t factor = 100;
-  auto gems = hero.find("gems");
-  if (gems == hero.end() || !gems->is_array()) return factor;
-  for (const Json& g : *gems) {
-    if (!g.is_number_integer() || g.get<int32_t>() <= 0) continue;
-    const Json* gem = tables.Find("SysGem", "sysId", g.get<int32_t>());
-    if (gem && IntOf(*gem, "type") == kind) factor = IntOf(*gem, "effect") + 100;
-  }
+  for (const Json* gem : HeroGems(tables, hero))
+    if (IntOf(*gem, "type") == kind) factor = IntOf(*gem, "effect") + 100;
   return factor;
 }
 
@@ -45,6 +40,21 @@ std::optional<int32_t> SquadDamage(Turn& turn) {
 
 }  // namespace
 
+std::vector<const Json*> HeroGems(const Tables& tables, const Json& hero) {
+  std::vector<const Json*> out;
+  auto gems = hero.find("gems");
+  if (gems == hero.end() || !gems->is_array()) return out;
+  for (const Json& g : *gems)
+    if (g.is_number_integer() && g.get<int64_t>() > 0)
+      if (const Json* gem = tables.Find("SysGem", "sysId", g.get<int64_t>())) out.push_back(gem);
+  return out;
+}
+
+double HeroSpeed(const Tables& tables, const Json& hero) {
+  const Json* battery = tables.Find("SysBattery", "sysId", IntOf(hero, "sysId"));
+  return battery ? DoubleOf(*battery, "speed") * GemFactor(tables, hero, 4) / 100.0 : 0;
+}
+
 int32_t HeroDamage(const Tables& tables, const Json& hero) {
   const int32_t sysId = IntOf(hero, "sysId");
   int32_t base = 0;
@@ -58,9 +68,8 @@ int32_t HeroDamage(const Tables& tables, const Json& hero) {
 }
 
 int32_t HeroDamagePerMinute(const Tables& tables, const Json& hero) {
-  const Json* battery = tables.Find("SysBattery", "sysId", IntOf(hero, "sysId"));
-  if (!battery) return 0;
-  const double speed = DoubleOf(*battery, "speed") * GemFactor(tables, hero, 4) / 100.0;
+  if (!tables.Find("SysBattery", "sysId", IntOf(hero, "sysId"))) return 0;
+  const double speed = HeroSpeed(tables, hero);
   const int32_t damage = HeroDamage(tables, hero);
   const float interval = static_cast<float>(1.0 / speed);
   const float attacks = 60.0f / interval;

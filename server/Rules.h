@@ -5,7 +5,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "server/Crypto.h"
 #include "server/Player.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
@@ -16,15 +20,66 @@ namespace server {
 // Settings the rules read.
 struct RuleConfig {
   std::string battleReportKey;    // the battle report's AES key, shared with the client
+  // The password hash (PBKDF2); tests put one of their own in its place.
+  std::function<std::string(std::string_view secret, std::string_view saltHex)> passwordHash = crypto::PasswordHash;
   std::map<std::string, int32_t> giftCodes;  // gift code -> SysGMGift pack
   int64_t ticketMs = 10 * 60 * 1000;            // life of a user-centre login ticket
   int64_t tokenMs = 30LL * 24 * 3600 * 1000;    // life of a game access token
+};
+
+// Consecutive wrong passwords per account (kept in memory): from the kFree-th on, the account
+// refuses every attempt for a while, twice as long after each further failure.
+class LoginGuard {
+ public:
+  static constexpr int32_t kFree = 5;
+  static constexpr int64_t kFirstWaitMs = 30 * 1000, kLongestWaitMs = 30 * 60 * 1000;
+
+  // Refuses (429) while the account waits; before any password is looked at.
+  void Check(const std::string& account, int64_t now) const;
+  void Failed(const std::string& account, int64_t now);
+  void Passed(const std::string& account) { accounts_.erase(account); }
+
+ private:
+  struct Failures {
+    int32_t count = 0;
+    int64_t until = 0;
+  };
+  std::map<std::string, Failures> accounts_;
 };
 
 struct Services {
   Store& store;
   const Tables& tables;
   const RuleConfig& config;
+  LoginGuard& logins;
+};
+
+// What a rule asks of the slow password hash: the hash of `digest` under `salt`, or (no salt) a
+// new salt and the hash under it. Thrown by Passwords; the server rolls the call back, works it
+// out without the store's lock and runs the call again.
+struct HashNeeded {
+  std::string digest, salt;
+};
+
+// The password hashes of one call, worked out outside the store's lock.
+class Passwords {
+ public:
+  explicit Passwords(const RuleConfig& config) : config_(config) {}
+
+  // Both throw HashNeeded until the hash has been worked out, unless the call runs with the
+  // hash under the lock (after many runs, so that a call always ends).
+  std::string Hash(const std::string& digest, const std::string& salt);
+  // A new salt for `digest` and the hash under it.
+  std::pair<std::string, std::string> Fresh(const std::string& digest);
+
+  void Work(const HashNeeded& need);
+  void HashUnderLock() { underLock_ = true; }
+
+ private:
+  const RuleConfig& config_;
+  bool underLock_ = false;
+  std::map<std::pair<std::string, std::string>, std::string> hashes_;
+  std::map<std::string, std::string> fresh_;  // digest -> its new salt
 };
 
 // A call to the user centre; the rule returns the answer's "data" object.
@@ -32,7 +87,12 @@ struct UserCall {
   Services& services;
   const Body& body;
   int64_t now;
+  Passwords& passwords;
+  std::string authorization;  // the game's "Bearer" header, when the client sends it
 };
+
+// The token of an "Authorization: Bearer <token>" header; empty without one.
+std::string BearerToken(const std::string& authorization);
 
 // A call to the game server. Rules with a token find the player's turn open; the entry rules
 // open it themselves with Enter.
@@ -90,7 +150,10 @@ void DailyReset(Turn& turn);
 // Idle gold waiting at `now` (the client's rule), and the rate per minute.
 double IdleGoldPerMinute(Turn& turn);
 double IdleGoldWaiting(Turn& turn);
-// A turret's damage per hit and per minute as the client computes them.
+// A turret's gems (the records of its holes' gems, in hole order), its attacks per second, and
+// its damage per hit and per minute, as the client computes them.
+std::vector<const Json*> HeroGems(const Tables& tables, const Json& hero);
+double HeroSpeed(const Tables& tables, const Json& hero);
 int32_t HeroDamage(const Tables& tables, const Json& hero);
 int32_t HeroDamagePerMinute(const Tables& tables, const Json& hero);
 // A system mail, kept 30 days.

@@ -71,8 +71,9 @@ struct LocalServer::Impl {
   Store store;
   Tables tables;
   RuleConfig config;
+  LoginGuard logins;
   Routes routes;
-  Services services{store, tables, config};
+  Services services{store, tables, config, logins};
   std::mutex mutex;  // one call at a time over the store
   httplib::Server gameHttp, userHttp;
   std::thread gameThread, userThread;
@@ -96,6 +97,9 @@ struct LocalServer::Impl {
       store.Begin();
       answer = fn(now);
       store.Commit();
+    } catch (const HashNeeded&) {
+      store.Rollback();
+      throw;  // worked out without the lock; then the call runs again
     } catch (const Refusal& r) {
       store.Rollback();
       answer = Failure(r.status, r.what());
@@ -157,6 +161,7 @@ bool LocalServer::Start(std::string* error) {
     return false;
   }
   m.config.battleReportKey = key->get<std::string>();
+  if (m.options.passwordHash) m.config.passwordHash = m.options.passwordHash;
   if (!m.options.codesFile.empty()) {
     auto codes = ReadJsonFile(m.options.codesFile, error);
     if (!codes) return false;
@@ -182,8 +187,8 @@ bool LocalServer::Start(std::string* error) {
 
   auto serve = [this](httplib::Server& http, bool game) {
     http.Post(R"(/.*)", [this, game](const httplib::Request& req, httplib::Response& res) {
-      Reply reply = game ? HandleGame(req.path, req.body, req.get_header_value("Authorization"))
-                         : HandleUser(req.path, req.body);
+      const std::string authorization = req.get_header_value("Authorization");
+      Reply reply = game ? HandleGame(req.path, req.body, authorization) : HandleUser(req.path, req.body, authorization);
       res.status = reply.httpStatus;
       res.set_content(reply.body, "application/json;charset=utf-8");
     });
@@ -217,18 +222,29 @@ int LocalServer::gamePort() const { return impl_->gamePort; }
 int LocalServer::userPort() const { return impl_->userPort; }
 void LocalServer::AdvanceClock(int64_t ms) { impl_->clockOffset += ms; }
 
-Reply LocalServer::HandleUser(const std::string& path, const std::string& text) {
+Reply LocalServer::HandleUser(const std::string& path, const std::string& text, const std::string& authorization) {
   Impl& m = *impl_;
-  return m.Guarded("user", path, [&](int64_t now) {
-    const Routes::UserRule* rule = m.routes.FindUser(path);
-    if (!rule) Refuse(code::kNotFound, "接口不存在");
-    if (text.size() > kMaxBody) Refuse(code::kPayloadTooLarge, "请求过大");
-    const Body body = Body::Parse(text);
-    UserCall call{m.services, body, now};
-    Answer answer;
-    answer.data = (*rule)(call);
-    return answer;
-  });
+  // A call that needs a password hash runs again once it has been worked out without the lock;
+  // after a few runs (the account changing meanwhile) the hash is made under the lock.
+  constexpr int kRunsWithoutLock = 4;
+  Passwords passwords(m.config);
+  for (int run = 1;; ++run) {
+    if (run > kRunsWithoutLock) passwords.HashUnderLock();
+    try {
+      return m.Guarded("user", path, [&](int64_t now) {
+        const Routes::UserRule* rule = m.routes.FindUser(path);
+        if (!rule) Refuse(code::kNotFound, "接口不存在");
+        if (text.size() > kMaxBody) Refuse(code::kPayloadTooLarge, "请求过大");
+        const Body body = Body::Parse(text);
+        UserCall call{m.services, body, now, passwords, authorization};
+        Answer answer;
+        answer.data = (*rule)(call);
+        return answer;
+      });
+    } catch (const HashNeeded& need) {
+      passwords.Work(need);
+    }
+  }
 }
 
 Reply LocalServer::HandleGame(const std::string& path, const std::string& text, const std::string& authorization) {
@@ -239,8 +255,7 @@ Reply LocalServer::HandleGame(const std::string& path, const std::string& text, 
     if (text.size() > kMaxBody) Refuse(code::kPayloadTooLarge, "请求过大");
     std::string playerId;
     if (route->token) {
-      const std::string prefix = "Bearer ";
-      const std::string token = authorization.rfind(prefix, 0) == 0 ? authorization.substr(prefix.size()) : "";
+      const std::string token = BearerToken(authorization);
       auto owner = token.empty() ? std::nullopt : m.store.TokenOwner(crypto::Sha256Hex(token), "game", now);
       if (!owner) Refuse(code::kUnauthorized, "授权已过期，请重新登录");
       playerId = *owner;

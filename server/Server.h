@@ -1,8 +1,10 @@
 #pragma once
 // The local game server and user centre: two HTTP listeners on 127.0.0.1 over one store.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace server {
 
@@ -17,6 +19,8 @@ struct ServerOptions {
   bool log = true;
   // Connections stay open between calls; without, stopping never waits for idle ones.
   bool keepAlive = true;  // one line per call on stderr (path and status only)
+  // Tests: a password hash in place of the PBKDF2.
+  std::function<std::string(std::string_view secret, std::string_view saltHex)> passwordHash;
 };
 
 // What a call gets back: the HTTP status and the answer text.
@@ -42,7 +46,7 @@ class LocalServer {
   void AdvanceClock(int64_t ms);
 
   // One call as the listeners hand it on (also used by tests without sockets).
-  Reply HandleUser(const std::string& path, const std::string& body);
+  Reply HandleUser(const std::string& path, const std::string& body, const std::string& authorization = "");
   Reply HandleGame(const std::string& path, const std::string& body, const std::string& authorization);
 
  private:

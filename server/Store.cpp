@@ -2,9 +2,41 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace server {
+
+namespace {
+
+// The players' columns of each rank value and of each draw record (none for RankRecord::kNone).
+constexpr const char* kRankColumns[kRanks] = {
+    "r_number",      "r_best_dia",      "r_diamond10",  "r_luck_gold",   "r_luck_diamond", "r_best10_gold",
+    "r_best10_diamond", "r_dry_gold", "r_dry_diamond", "r_maxdry_gold", "r_maxdry_diamond"};
+constexpr const char* kRecordColumns[kRankRecords] = {nullptr, "rs_last_gold", "rs_last_diamond", "rs_best10_gold",
+                                                      "rs_best10_diamond"};
+
+// Sets the name, the rank values and the records of player ?1 (?2 the name, then the values,
+// then the records), leaving a row that already holds them untouched.
+const std::string& SaveRanksSql() {
+  static const std::string sql = [] {
+    std::string set = "name = ?2", same = "name IS ?2";
+    int n = 3;
+    auto add = [&](const char* column) {
+      const std::string p = "?" + std::to_string(n++);
+      set += std::string(", ") + column + " = " + p;
+      same += std::string(" AND ") + column + " IS " + p;
+    };
+    for (const char* c : kRankColumns) add(c);
+    for (const char* c : kRecordColumns)
+      if (c) add(c);
+    return "UPDATE players SET " + set + " WHERE player_id = ?1 AND NOT (" + same + ")";
+  }();
+  return sql;
+}
+
+}  // namespace
 
 class Store::Statement {
  public:
@@ -88,6 +120,7 @@ bool Store::Open(const std::string& path, std::string* error) {
         "CREATE INDEX IF NOT EXISTS mails_player ON mails(player_id);"
         "CREATE TABLE IF NOT EXISTS code_claims(code TEXT NOT NULL, player_id TEXT NOT NULL,"
         " PRIMARY KEY(code, player_id));");
+    Migrate();
   } catch (const std::exception& e) {
     if (error) *error = path + ": " + e.what();
     sqlite3_close(db_);
@@ -95,6 +128,43 @@ bool Store::Open(const std::string& path, std::string* error) {
     return false;
   }
   return true;
+}
+
+// Version 1: the rank values in indexed columns, filled from every stored state once, and the
+// tokens indexed by owner.
+void Store::Migrate() {
+  {
+    Statement version = Prepare("PRAGMA user_version");
+    if (version.Step() && version.Int(0) >= 1) return;
+  }
+  Begin();
+  try {
+    std::vector<std::string> have;
+    for (Statement info = Prepare("PRAGMA table_info(players)"); info.Step();) have.push_back(info.Text(1));
+    auto addColumn = [&](const char* column, const char* type) {
+      if (std::find(have.begin(), have.end(), column) == have.end())
+        Exec((std::string("ALTER TABLE players ADD COLUMN ") + column + " " + type).c_str());
+    };
+    addColumn("name", "TEXT");
+    for (const char* c : kRankColumns) addColumn(c, "INTEGER");
+    for (const char* c : kRecordColumns)
+      if (c) addColumn(c, "TEXT");
+    std::vector<std::pair<std::string, Json>> players;
+    for (Statement s = Prepare("SELECT player_id, state FROM players WHERE player_id IS NOT NULL"); s.Step();) {
+      Json state = Json::parse(s.Text(1), nullptr, false);
+      if (!state.is_discarded() && state.is_object()) players.emplace_back(s.Text(0), std::move(state));
+    }
+    for (const auto& [id, state] : players) SaveRanks(id, state);
+    for (const char* c : kRankColumns)
+      Exec((std::string("CREATE INDEX IF NOT EXISTS players_") + c + " ON players(" + c + " DESC, seq) WHERE " + c +
+            " > 0")
+               .c_str());
+    Exec("CREATE INDEX IF NOT EXISTS tokens_owner ON tokens(owner, kind); PRAGMA user_version = 1;");
+    Commit();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
 }
 
 void Store::Begin() { Exec("BEGIN IMMEDIATE"); }
@@ -172,6 +242,14 @@ void Store::DeleteToken(const std::string& tokenHash) {
   Prepare("DELETE FROM tokens WHERE hash = ?1").Bind(1, tokenHash).Run();
 }
 
+void Store::DeleteTokensOf(const std::string& kind, const std::string& owner, const std::string& keepHash) {
+  Prepare("DELETE FROM tokens WHERE owner = ?1 AND kind = ?2 AND hash IS NOT ?3")
+      .Bind(1, owner)
+      .Bind(2, kind)
+      .Bind(3, keepHash)
+      .Run();
+}
+
 std::optional<std::string> Store::PlayerOfOpenId(const std::string& openId) {
   Statement s = Prepare("SELECT player_id FROM players WHERE open_id = ?1");
   s.Bind(1, openId);
@@ -190,6 +268,7 @@ std::string Store::AddPlayer(const std::string& openId, const Json& state) {
       .Bind(2, withId.dump(-1, ' ', false, Json::error_handler_t::replace))
       .Bind(3, seq)
       .Run();
+  SaveRanks(id, withId);
   return id;
 }
 
@@ -207,15 +286,29 @@ void Store::SavePlayer(const std::string& playerId, const Json& state) {
       .Bind(1, state.dump(-1, ' ', false, Json::error_handler_t::replace))
       .Bind(2, playerId)
       .Run();
+  SaveRanks(playerId, state);
 }
 
-std::vector<std::pair<std::string, Json>> Store::AllPlayers() {
-  std::vector<std::pair<std::string, Json>> out;
-  Statement s = Prepare("SELECT player_id, state FROM players WHERE player_id IS NOT NULL ORDER BY seq");
-  while (s.Step()) {
-    Json state = Json::parse(s.Text(1), nullptr, false);
-    if (!state.is_discarded() && state.is_object()) out.emplace_back(s.Text(0), std::move(state));
-  }
+void Store::SaveRanks(const std::string& playerId, const Json& state) {
+  const RankValues ranks = RanksOf(state);
+  Statement s = Prepare(SaveRanksSql().c_str());
+  s.Bind(1, playerId).Bind(2, ranks.name);
+  int n = 3;
+  for (int64_t v : ranks.values) s.Bind(n++, v);
+  for (size_t i = 0; i < kRankRecords; ++i)
+    if (kRecordColumns[i]) s.Bind(n++, ranks.records[i]);
+  s.Run();
+}
+
+std::vector<RankRow> Store::Ranked(Rank rank, size_t limit) {
+  const char* value = kRankColumns[static_cast<size_t>(rank)];
+  const char* record = kRecordColumns[static_cast<size_t>(RecordOf(rank))];
+  const std::string sql = std::string("SELECT player_id, name, ") + value + ", " + (record ? record : "NULL") +
+                          " FROM players WHERE " + value + " > 0 ORDER BY " + value + " DESC, seq LIMIT ?1";
+  std::vector<RankRow> out;
+  Statement s = Prepare(sql.c_str());
+  s.Bind(1, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+  while (s.Step()) out.push_back({s.Text(0), s.Text(1), s.Int(2), s.Text(3)});
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The servers' SQLite file: accounts of the user centre, login tickets, access tokens, the
-// players' states, their mail and claimed gift codes. Every statement is parameterised.
-// Not thread-safe: the server serialises its calls.
+// players' states with their rank values in indexed columns, their mail and claimed gift codes.
+// Every statement is parameterised. Not thread-safe: the server serialises its calls.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/Protocol.h"
+#include "server/Ranks.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +24,13 @@ struct Account {
   std::string third;  // the Kwintu channel's open id; empty here
   std::string salt;
   std::string hash;  // PasswordHash of the password digest the client sends
+};
+
+// One row of a rank list.
+struct RankRow {
+  std::string playerId, name;
+  int64_t value = 0;
+  std::string record;  // JSON array text; empty for the lists without records
 };
 
 struct StoredMail {
@@ -56,13 +64,17 @@ class Store {
                 int64_t lifeMs);
   std::optional<std::string> TokenOwner(const std::string& tokenHash, const std::string& kind, int64_t nowMs);
   void DeleteToken(const std::string& tokenHash);
+  // Ends every token of a kind that `owner` holds, except the one of `keepHash` (may be empty).
+  void DeleteTokensOf(const std::string& kind, const std::string& owner, const std::string& keepHash = "");
 
   std::optional<std::string> PlayerOfOpenId(const std::string& openId);
   // A new player with the next numeric id.
   std::string AddPlayer(const std::string& openId, const Json& state);
   std::optional<Json> LoadPlayer(const std::string& playerId);
+  // Also keeps the state's rank values (RanksOf) in their columns.
   void SavePlayer(const std::string& playerId, const Json& state);
-  std::vector<std::pair<std::string, Json>> AllPlayers();
+  // The players with a value above 0 in `rank`, highest first (ties: the older player first).
+  std::vector<RankRow> Ranked(Rank rank, size_t limit);
 
   int64_t AddMail(const std::string& playerId, const Json& mail);
   std::vector<StoredMail> Mails(const std::string& playerId);
@@ -77,6 +89,8 @@ class Store {
   Statement Prepare(const char* sql);
   void Exec(const char* sql);
   std::optional<Account> AccountWhere(const char* sql, const std::string& value);
+  void Migrate();
+  void SaveRanks(const std::string& playerId, const Json& state);
 
   sqlite3* db_ = nullptr;
 };

@@ -1,11 +1,61 @@
 // The user centre: accounts, login tickets for "/role/init", guest accounts and the version check.
 // Passwords arrive as the client's 16-character digest; only a salted PBKDF2 of that is kept.
+#include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "server/Crypto.h"
 #include "server/Rules.h"
 
 namespace server {
+
+namespace {
+constexpr int32_t kTooManyRequests = 429;
+}
+
+void LoginGuard::Check(const std::string& account, int64_t now) const {
+  auto it = accounts_.find(account);
+  if (it == accounts_.end() || now >= it->second.until) return;
+  const int64_t seconds = (it->second.until - now + 999) / 1000;
+  Refuse(kTooManyRequests, "密码错误次数过多，请" +
+                  (seconds >= 120 ? std::to_string((seconds + 59) / 60) + "分钟" : std::to_string(seconds) + "秒") +
+                  "后再试");
+}
+
+void LoginGuard::Failed(const std::string& account, int64_t now) {
+  Failures& f = accounts_[account];
+  f.count = std::min(f.count + 1, kFree + 16);
+  if (f.count >= kFree) f.until = now + std::min(kLongestWaitMs, kFirstWaitMs << (f.count - kFree));
+}
+
+std::string Passwords::Hash(const std::string& digest, const std::string& salt) {
+  auto it = hashes_.find({digest, salt});
+  if (it != hashes_.end()) return it->second;
+  if (!underLock_) throw HashNeeded{digest, salt};
+  Work({digest, salt});
+  return hashes_.at({digest, salt});
+}
+
+std::pair<std::string, std::string> Passwords::Fresh(const std::string& digest) {
+  auto it = fresh_.find(digest);
+  if (it == fresh_.end()) {
+    if (!underLock_) throw HashNeeded{digest, ""};
+    Work({digest, ""});
+    it = fresh_.find(digest);
+  }
+  return {it->second, Hash(digest, it->second)};
+}
+
+void Passwords::Work(const HashNeeded& need) {
+  std::string salt = need.salt;
+  if (salt.empty()) salt = fresh_[need.digest] = crypto::RandomHex(16);
+  hashes_[{need.digest, salt}] = config_.passwordHash(need.digest, salt);
+}
+
+std::string BearerToken(const std::string& authorization) {
+  const std::string prefix = "Bearer ";
+  return authorization.rfind(prefix, 0) == 0 ? authorization.substr(prefix.size()) : std::string();
+}
 
 namespace {
 
@@ -26,25 +76,43 @@ std::string Digest(const Body& body, const char* key) {
   return digest;
 }
 
-Account NewAccount(const std::string& name, const std::string& digest, int32_t type) {
+// A new salt and hash for the password `digest`.
+void SetPassword(UserCall& call, Account& a, const std::string& digest) {
+  std::tie(a.salt, a.hash) = call.passwords.Fresh(digest);
+}
+
+Account NewAccount(UserCall& call, const std::string& name, const std::string& digest, int32_t type) {
   Account a;
   a.account = name;
   a.openId = crypto::RandomHex(16);
   a.type = type;
-  a.salt = crypto::RandomHex(16);
-  a.hash = crypto::PasswordHash(digest, a.salt);
+  SetPassword(call, a, digest);
   return a;
 }
 
-bool Matches(const Account& a, const std::string& digest) {
-  return crypto::SameText(crypto::PasswordHash(digest, a.salt), a.hash);
+// The account of `name` when `digest` is its password; repeated failures make it wait.
+Account Checked(UserCall& call, const std::string& name, const std::string& digest) {
+  auto a = call.services.store.FindAccount(name);
+  if (!a) Refuse(code::kAccountNotRegistered, "账号未注册");
+  LoginGuard& logins = call.services.logins;
+  logins.Check(name, call.now);
+  if (!crypto::SameText(call.passwords.Hash(digest, a->salt), a->hash)) {
+    logins.Failed(name, call.now);
+    Refuse(code::kPasswordMistake, "密码错误");
+  }
+  logins.Passed(name);
+  return *a;
 }
 
-Account Checked(Store& store, const std::string& name, const std::string& digest) {
-  auto a = store.FindAccount(name);
-  if (!a) Refuse(code::kAccountNotRegistered, "账号未注册");
-  if (!Matches(*a, digest)) Refuse(code::kPasswordMistake, "密码错误");
-  return *a;
+// Ends the account's login tickets and game tokens, all but the game token of `authorization`
+// (the session that changed the account, when it goes on).
+void EndSessions(UserCall& call, const Account& a, const std::string& authorization) {
+  Store& store = call.services.store;
+  store.DeleteTokensOf("ticket", a.openId);
+  if (auto player = store.PlayerOfOpenId(a.openId)) {
+    const std::string token = BearerToken(authorization);
+    store.DeleteTokensOf("game", *player, token.empty() ? "" : crypto::Sha256Hex(token));
+  }
 }
 
 // The login answer with a one-time ticket for "/role/init".
@@ -64,25 +132,27 @@ void AddUserCentre(Routes& routes) {
     const std::string name = AccountName(call.body, "account");
     const std::string digest = Digest(call.body, "password");
     Store& store = call.services.store;
-    if (!store.FindAccount(name)) store.AddAccount(NewAccount(name, digest, kThirdParty));
-    return Ticket(call, Checked(store, name, digest));
+    if (!store.FindAccount(name)) store.AddAccount(NewAccount(call, name, digest, kThirdParty));
+    return Ticket(call, Checked(call, name, digest));
   });
   routes.User("/user/login", [](UserCall& call) {
     const std::string name = AccountName(call.body, "account");
-    return Ticket(call, Checked(call.services.store, name, Digest(call.body, "password")));
+    return Ticket(call, Checked(call, name, Digest(call.body, "password")));
   });
   routes.User("/user/register", [](UserCall& call) {
     const std::string name = AccountName(call.body, "phone", 6);
-    const Account a = NewAccount(name, Digest(call.body, "password"), kCommon);
+    const Account a = NewAccount(call, name, Digest(call.body, "password"), kCommon);
     if (!call.services.store.AddAccount(a)) Refuse(code::kAccountRegistered, "账号已注册");
     return Json{{"account", a.account}, {"type", a.type}};
   });
+  // The change-password form, on the login screen: every session of the account ends.
   routes.User("/user/resetPassword", [](UserCall& call) {
     const std::string name = AccountName(call.body, "phone");
-    Account a = Checked(call.services.store, name, Digest(call.body, "password"));
-    a.salt = crypto::RandomHex(16);
-    a.hash = crypto::PasswordHash(Digest(call.body, "newPassword"), a.salt);
+    const std::string digest = Digest(call.body, "newPassword");
+    Account a = Checked(call, name, Digest(call.body, "password"));
+    SetPassword(call, a, digest);
     call.services.store.UpdateAccount(name, a);
+    EndSessions(call, a, "");
     return Json{{"account", a.account}};
   });
   // A fresh guest account: its name and password in plain text, registered by "/user/vregister".
@@ -95,23 +165,24 @@ void AddUserCentre(Routes& routes) {
   });
   routes.User("/user/vregister", [](UserCall& call) {
     const std::string name = AccountName(call.body, "account", 6);
-    const Account a = NewAccount(name, Digest(call.body, "password"), kVisitor);
+    const Account a = NewAccount(call, name, Digest(call.body, "password"), kVisitor);
     if (!call.services.store.AddAccount(a)) Refuse(code::kAccountRegistered, "账号已注册");
     return Json{{"account", a.account}, {"type", a.type}};
   });
-  // Moves the current account (account3, password3) to a new name and password.
+  // Moves the current account (account3, password3) to a new name and password. The game goes
+  // on with the session that sent its token along; the account's other sessions end.
   routes.User("/user/accountBind", [](UserCall& call) {
     const std::string name = AccountName(call.body, "account", 6);
     const std::string digest = Digest(call.body, "password");
     const std::string current = AccountName(call.body, "account3");
     Store& store = call.services.store;
-    Account a = Checked(store, current, Digest(call.body, "password3"));
+    Account a = Checked(call, current, Digest(call.body, "password3"));
     if (name != current && store.FindAccount(name)) Refuse(code::kAccountRegistered, "账号已注册");
     a.account = name;
     a.type = kCommon;
-    a.salt = crypto::RandomHex(16);
-    a.hash = crypto::PasswordHash(digest, a.salt);
+    SetPassword(call, a, digest);
     store.UpdateAccount(current, a);
+    EndSessions(call, a, call.authorization);
     return Json{{"type", a.type}, {"account", a.account}};
   });
   routes.User("/user/getAccountType", [](UserCall& call) {

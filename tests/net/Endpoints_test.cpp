@@ -108,7 +108,7 @@ std::vector<Row> Rows() {
       {"ResetPassword", [] { return UserController::ResetPassword("ph", "old-pass", "new-pass"); }, U("/user/resetPassword"), Q("{'phone':'ph','password':'") + kOld + Q("','newPassword':'") + kNew + Q("'}"), false, D, 1, true},
       {"VGet", [] { return UserController::VGet(); }, U("/user/vget"), "", false, A, 1, true},
       {"VRegister", [] { return UserController::VRegister("guest1", "pw123456"); }, U("/user/vregister"), Q("{'account':'guest1','password':'") + kPw + Q("'}"), false, D, 1, true},
-      {"AccountBind", [] { return UserController::AccountBind("new", "pw123456", "old", "p3"); }, U("/user/accountBind"), Q("{'account':'new','password':'") + kPw + Q("','account3':'old','password3':'") + kP3 + Q("'}"), false, D, 1, true},
+      {"AccountBind", [] { return UserController::AccountBind("new", "pw123456", "old", "p3"); }, U("/user/accountBind"), Q("{'account':'new','password':'") + kPw + Q("','account3':'old','password3':'") + kP3 + Q("'}"), true, D, 1, true},
       {"GetRegisterCode", [] { return UserController::GetRegisterCode("ph"); }, U("/user/getRegisterCode"), Q("{'phone':'ph'}"), false, D, 1, true},
       {"GetResetPasswordCode", [] { return UserController::GetResetPasswordCode("ph"); }, U("/user/getResetPasswordCode"), Q("{'phone':'ph'}"), false, D, 1, true},
       {"bindPhone", [] { return UserController::bindPhone("acc", "ph", "pw123456", "9999"); }, U("/user/bindPhone"), Q("{'account':'acc','phone':'ph','password':'") + kPw + Q("','code':'9999'}"), false, D, 1, true},

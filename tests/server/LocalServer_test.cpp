@@ -2,14 +2,35 @@
 // real libcurl, and its refusals of bad or unauthorised calls.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "core/App.h"
+#include "core/StringExtension.h"
 #include "net/UpdateController.h"
+#include "server/Crypto.h"
+#include "server/Rules.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
 
 using testsupport::ServerTest;
 using Json = nlohmann::ordered_json;
+
+// A user-centre body of an account and the client's digest of a password.
+std::string LoginBody(const std::string& account, const std::string& password) {
+  return Json{{"account", account}, {"password", StringExtension::GetMD5_16(password)}}.dump();
+}
+
+// The game token of a second session of the account, as another device would enter.
+std::string SecondSession(server::LocalServer& local, const std::string& account, const std::string& password) {
+  const Json login = Json::parse(local.HandleUser("/user/login", LoginBody(account, password)).body);
+  const Json init = Json::parse(local.HandleGame("/role/init", login["data"].dump(), "").body);
+  return init["data"][0]["data"].get<std::string>();  // change 103 first
+}
+
+int32_t StatusOf(const server::Reply& reply) { return Json::parse(reply.body)["statusCode"].get<int32_t>(); }
 
 TEST_F(ServerTest, LoginEntersTheGameAndTheTokenOpensGameCalls) {
   const Result login = Await(UserController::RegAndLogin("player01", "secret1"));
@@ -86,6 +107,90 @@ TEST_F(ServerTest, AccountsOfTheUserCentre) {
   const Result update = Await(UpdateController::CheckUpdate(发包渠道::Kwintu));
   EXPECT_FALSE(update.IsOk()) << "no newer client offered";
   EXPECT_TRUE(update.message.empty()) << "and no tip for it";
+}
+
+TEST_F(ServerTest, ABindEndsTheAccountsOtherSessionsAndAPasswordChangeEndsThemAll) {
+  Login("binder01");
+  const std::string other = SecondSession(*server, "binder01", "secret1");
+  const Json ticket = Json::parse(server->HandleUser("/user/login", LoginBody("binder01", "secret1")).body)["data"];
+  ASSERT_EQ(StatusOf(server->HandleGame("/role/freshVip", "{}", "Bearer " + other)), 200);
+
+  // The bind from the game's settings: the game goes on, the other device and the unused
+  // ticket are out.
+  const Result bound = Await(UserController::AccountBind("binder02", "newpass1", "binder01", "secret1"));
+  ASSERT_TRUE(bound.IsOk()) << bound.message;
+  EXPECT_TRUE(Await(RoleController::FreshVip()).IsOk()) << "the session that bound goes on";
+  EXPECT_EQ(StatusOf(server->HandleGame("/role/freshVip", "{}", "Bearer " + other)), 401);
+  EXPECT_EQ(StatusOf(server->HandleGame("/role/init", ticket.dump(), "")), 401);
+
+  // The change-password form (on the login screen): no session of the account goes on.
+  const std::string later = SecondSession(*server, "binder02", "newpass1");
+  ASSERT_TRUE(Await(UserController::ResetPassword("binder02", "newpass1", "newpass2")).IsOk());
+  EXPECT_EQ(Await(RoleController::FreshVip()).code, StatusCode::Unauthorized);
+  EXPECT_EQ(StatusOf(server->HandleGame("/role/freshVip", "{}", "Bearer " + later)), 401);
+  EXPECT_FALSE(SecondSession(*server, "binder02", "newpass2").empty()) << "the new password enters";
+}
+
+TEST_F(ServerTest, RepeatedWrongPasswordsMakeTheAccountWaitLongerEachTime) {
+  ASSERT_TRUE(Await(UserController::Register("waiter01", "right12")).IsOk());
+  for (int i = 1; i < server::LoginGuard::kFree; ++i)
+    EXPECT_EQ(Await(UserController::Login("waiter01", "wrong12")).code, StatusCode::PasswordMistake) << i;
+  EXPECT_TRUE(Await(UserController::Login("waiter01", "right12")).IsOk()) << "a success starts the count again";
+  for (int i = 1; i <= server::LoginGuard::kFree; ++i)
+    EXPECT_EQ(Await(UserController::Login("waiter01", "wrong12")).code, StatusCode::PasswordMistake) << i;
+  struct Step {
+    int64_t waitMs;
+    const char* password;
+    int32_t status;
+    const char* message;
+  };
+  const Step steps[] = {
+      {0, "right12", 429, "密码错误次数过多，请30秒后再试"},  // even the right password waits
+      {29000, "wrong12", 429, "密码错误次数过多，请1秒后再试"},
+      {1000, "wrong12", 40003, "密码错误"},                // the wait is over; one more failure
+      {0, "right12", 429, "密码错误次数过多，请60秒后再试"},  // doubles it
+      {60000, "right12", 200, ""},
+      {0, "wrong12", 40003, "密码错误"},  // counted from 0 again
+  };
+  for (const Step& step : steps) {
+    server->AdvanceClock(step.waitMs);
+    const Result r = Await(UserController::Login("waiter01", step.password));
+    EXPECT_EQ(static_cast<int32_t>(r.code), step.status) << step.message;
+    if (step.status != 200) {
+      EXPECT_EQ(r.message, step.message);
+    }
+  }
+  EXPECT_EQ(Await(UserController::RegAndLogin("waiter01", "wrong12")).code, StatusCode::PasswordMistake)
+      << "every road in checks the same count";
+}
+
+TEST_F(ServerTest, APasswordIsHashedWithoutHoldingUpOtherCalls) {
+  // A hash that waits until the test lets it go, on a server of its own.
+  std::promise<void> entered, release;
+  std::shared_future<void> go = release.get_future().share();
+  std::atomic<bool> first{true};
+  server::ServerOptions options = testsupport::LocalServerOptions(TempDir() + "/hashing");
+  options.passwordHash = [&, go](std::string_view secret, std::string_view salt) {
+    if (first.exchange(false)) {
+      entered.set_value();
+      go.wait();
+    }
+    return server::crypto::PasswordHash(secret, salt);
+  };
+  server::LocalServer local(options);
+  std::string error;
+  ASSERT_TRUE(local.Start(&error)) << error;
+
+  auto login = std::async(std::launch::async, [&] { return local.HandleUser("/user/regAndLogin", LoginBody("hasher01", "secret1")); });
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto other = std::async(std::launch::async, [&] { return local.HandleUser("/user/vget", "{}"); });
+  const bool answered = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  EXPECT_TRUE(answered) << "another call waited for the hash";
+  EXPECT_EQ(StatusOf(other.get()), 200);
+  EXPECT_EQ(StatusOf(login.get()), 200) << "the login ends once its hash is there";
+  EXPECT_EQ(StatusOf(local.HandleUser("/user/login", LoginBody("hasher01", "secret1"))), 200);
+  EXPECT_EQ(StatusOf(local.HandleUser("/user/login", LoginBody("hasher01", "secret2"))), 40003);
 }
 
 TEST_F(ServerTest, GameCallsWithoutAValidTokenAreUnauthorised) {

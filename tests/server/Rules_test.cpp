@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 #include "battle/CheckData.h"
 #include "core/EventCenter.h"
@@ -28,8 +29,10 @@ class RulesTest : public ServerTest {
     Login("ruleplayer");
   }
 
-  // A won battle's record of the squad's turrets, as the battle field builds it.
-  static CheckData Report(const std::vector<const Hero*>& heroes, std::vector<int32_t> hps, int64_t damage) {
+  // A won battle's record of the squad's turrets, as the battle field builds it: the enemies
+  // by hit points (all of them fallen outside the diamond battle) and each turret's damage.
+  static CheckData Report(const std::vector<const Hero*>& heroes, std::vector<int32_t> hps, int64_t damage,
+                          float gameTime = 60) {
     CheckData data;
     for (const Hero* h : heroes) {
       data.i1.push_back(BatteryInfo::Of(*h));
@@ -40,10 +43,16 @@ class RulesTest : public ServerTest {
       s.dams = damage;
       data.list.push_back(s);
     }
+    for (size_t i = 1; i < hps.size(); i += 2) data.info.nums += hps[i];
     data.info.hps = std::move(hps);
-    data.gameTime = 60;
+    data.gameTime = gameTime;
     return data;
   }
+  static constexpr int32_t kDiaStage = 10001;
+  // Stage 1: waves of 6, 8 and 3 enemies of 40, 26 and 120 hit points.
+  static std::vector<int32_t> StageOne() { return {40, 6, 26, 8, 120, 3}; }
+  // The diamond battle's three endless enemies.
+  static std::vector<int32_t> Endless() { return {-1, 3}; }
 };
 
 TEST_F(RulesTest, TurretCostsAndLevelsComeFromTheTables) {
@@ -104,16 +113,16 @@ TEST_F(RulesTest, MailGemsAndHoles) {
 TEST_F(RulesTest, BattleRewardsFollowACheckedReport) {
   const Hero* hero = role->GetHero(1);
   ASSERT_NE(hero, nullptr);
-  // Stage 1: waves of 6, 8 and 3 enemies; rewards 600 gold and 10 diamonds.
-  const auto good = Report({hero}, {40, 6, 26, 8, 120, 3}, 900).Encrypt();
+  // Stage 1's rewards: 600 gold and 10 diamonds.
+  const auto good = Report({hero}, StageOne(), 900).Encrypt();
   ASSERT_TRUE(good.has_value());
 
   EXPECT_EQ(Await(RoleController::FightNumber(2, *good)).code, StatusCode::FuBenNoExist) << "stage 2 is not open";
   EXPECT_EQ(Await(RoleController::FightNumber(1, "not a report")).code, StatusCode::BadRequest);
-  const auto forged = StringExtension::AesEncrypt(Report({hero}, {40, 17}, 900).ToJson().dump(),
+  const auto forged = StringExtension::AesEncrypt(Report({hero}, StageOne(), 900).ToJson().dump(),
                                                   "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(Await(RoleController::FightNumber(1, *forged)).code, StatusCode::BadRequest) << "another key";
-  CheckData strong = Report({hero}, {40, 17}, 900);
+  CheckData strong = Report({hero}, StageOne(), 900);
   strong.i1[0].dam *= 10;
   EXPECT_EQ(Await(RoleController::FightNumber(1, *strong.Encrypt())).code, StatusCode::BadRequest)
       << "a turret stronger than the player's";
@@ -129,27 +138,62 @@ TEST_F(RulesTest, BattleRewardsFollowACheckedReport) {
   EXPECT_EQ(role->GetItemNum(kDia), 510);
   EXPECT_EQ(won.items.size(), 2u) << "the item differences the settlement shows";
 
-  // The diamond battle records its damage; its reward ends the day's challenge.
-  ASSERT_TRUE(Await(RoleController::FightDia(10001, *Report({hero}, {}, 250000).Encrypt())).IsOk());
-  EXPECT_EQ(role->main().diaDamage, 250000);
+  // The diamond battle records its damage: no more than the turret can deal in the battle's
+  // 90 seconds (a level-1 rapid-fire turret: 12 a shot, two shots a second).
+  const Result huge = Await(RoleController::FightDia(kDiaStage, *Report({hero}, Endless(), 2147483647, 90).Encrypt()));
+  EXPECT_EQ(huge.code, StatusCode::BadRequest);
+  EXPECT_EQ(huge.message, "战报校验失败: 炮台伤害超出上限");
+  const auto dia = Report({hero}, Endless(), 2000, 90).Encrypt();
+  ASSERT_TRUE(Await(RoleController::FightDia(kDiaStage, *dia)).IsOk());
+  EXPECT_EQ(role->main().diaDamage, 2000);
   EXPECT_EQ(role->main().diaNum, 2);
+  // One report per battle: the same record again within the time its battle takes (30 s at the
+  // top speed) is refused and costs no attempt; after that it may be another battle's.
+  const Result again = Await(RoleController::FightDia(kDiaStage, *dia));
+  EXPECT_EQ(again.code, StatusCode::BadRequest);
+  EXPECT_EQ(again.message, "战报校验失败: 战报已提交");
+  EXPECT_EQ(role->main().diaNum, 2);
+  server->AdvanceClock(30 * 1000);
+  ASSERT_TRUE(Await(RoleController::FightDia(kDiaStage, *dia)).IsOk());
+  EXPECT_EQ(role->main().diaNum, 1);
+  // Its reward ends the day's challenge.
   ASSERT_TRUE(Await(RoleController::GetFightDia()).IsOk());
-  EXPECT_EQ(role->GetItemNum(kDia), 510 + 3 * 100);
+  EXPECT_EQ(role->GetItemNum(kDia), 510 + 100);
   EXPECT_EQ(role->main().diaDamage, 0);
-  EXPECT_FALSE(Await(RoleController::FightDia(10001, *Report({hero}, {}, 1).Encrypt())).IsOk());
+  EXPECT_FALSE(Await(RoleController::FightDia(kDiaStage, *Report({hero}, Endless(), 1, 90).Encrypt())).IsOk());
 }
 
-TEST_F(RulesTest, GemBattlesOpenTheirLineAndSweepsNeedAClearedStageAndATicket) {
-  constexpr int32_t kStage = 11201;
-  const SysNumber* cfg = SysNumberController::GetByNumber(kStage);
-  ASSERT_NE(cfg, nullptr);
-  int32_t enemies = 0;
-  for (const SysNumberData& wave : cfg->data) enemies += wave.num;
+TEST_F(RulesTest, GemBattlesOpenTheirLineOnItsDaysAndSweepsNeedAClearedStageAndATicket) {
+  // On to the next Monday or Friday (local time, as the server counts days): the day's gem
+  // table opens the first line (112xx) and not the fourth (115xx).
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int days = 0;
+  while ((local.tm_wday + days) % 7 != 1 && (local.tm_wday + days) % 7 != 5) ++days;
+  if (days > 0) {
+    server->AdvanceClock(days * 24LL * 3600 * 1000);
+    ASSERT_TRUE(Await(RoleController::FreshWee()).IsOk());
+  }
+  ASSERT_TRUE(role->main().wee == 2 || role->main().wee == 6) << role->main().wee;
+
+  // A stage's report: its enemies by hit points.
+  const auto report = [&](int32_t stage) {
+    const SysNumber* cfg = SysNumberController::GetByNumber(stage);
+    std::vector<int32_t> hps;
+    for (const SysNumberData& wave : cfg->data) hps.insert(hps.end(), {wave.hp, wave.num});
+    return *Report({role->GetHero(1)}, hps, 10).Encrypt();
+  };
+  constexpr int32_t kStage = 11201, kClosed = 11501;
+  const Result closed = Await(RoleController::FightGem(kClosed, report(kClosed)));
+  EXPECT_EQ(closed.code, StatusCode::FuBenNoExist) << "open on the line, but not today";
+  EXPECT_EQ(closed.message, "该副本今日未开放");
   EXPECT_EQ(Await(RoleController::QuickFightGem(kStage)).code, static_cast<StatusCode>(5022)) << "not cleared";
-  EXPECT_EQ(Await(RoleController::FightGem(kStage + 1, *Report({role->GetHero(1)}, {1, enemies}, 10).Encrypt())).code,
-            StatusCode::FuBenNoExist)
+  EXPECT_EQ(Await(RoleController::FightGem(kStage + 1, report(kStage + 1))).code, StatusCode::FuBenNoExist)
       << "the line's next stage is not open";
-  ASSERT_TRUE(Await(RoleController::FightGem(kStage, *Report({role->GetHero(1)}, {1, enemies}, 10).Encrypt())).IsOk());
+  EXPECT_EQ(Await(RoleController::FightGem(kStage, report(kStage + 1))).code, StatusCode::BadRequest)
+      << "the next stage's record";
+  ASSERT_TRUE(Await(RoleController::FightGem(kStage, report(kStage))).IsOk());
   EXPECT_EQ(role->main().gemBen[1], kStage + 1);
   EXPECT_EQ(role->main().gemBenNum, 4);
   const Result sweep = Await(RoleController::QuickFightGem(kStage));
@@ -192,7 +236,7 @@ TEST_F(RulesTest, DrawsFromThePoolsAndTheLuckRanking) {
 }
 
 TEST_F(RulesTest, RanksComeFromTheStoredPlayers) {
-  const auto report = Report({role->GetHero(1)}, {40, 17}, 900).Encrypt();
+  const auto report = Report({role->GetHero(1)}, StageOne(), 900).Encrypt();
   ASSERT_TRUE(Await(RoleController::FightNumber(1, *report)).IsOk());
   const std::string first = role->main().playerId;
   GameModel::Init();
