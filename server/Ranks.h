@@ -35,6 +35,8 @@ struct RankValues {
   std::string name;                         // the player's name, empty before the first
   std::array<int64_t, kRanks> values{};     // 0 or less: not ranked
   std::array<std::string, kRankRecords> records;  // JSON arrays; records[kNone] stays empty
+
+  bool operator==(const RankValues&) const = default;
 };
 
 RankValues RanksOf(const Json& state);

@@ -18,33 +18,57 @@ constexpr const char* kRecordColumns[kRankRecords] = {nullptr, "rs_last_gold", "
                                                       "rs_best10_diamond"};
 
 // Sets the name, the rank values and the records of player ?1 (?2 the name, then the values,
-// then the records), leaving a row that already holds them untouched.
+// then the records).
 const std::string& SaveRanksSql() {
   static const std::string sql = [] {
-    std::string set = "name = ?2", same = "name IS ?2";
+    std::string set = "name = ?2";
     int n = 3;
-    auto add = [&](const char* column) {
-      const std::string p = "?" + std::to_string(n++);
-      set += std::string(", ") + column + " = " + p;
-      same += std::string(" AND ") + column + " IS " + p;
-    };
+    auto add = [&](const char* column) { set += std::string(", ") + column + " = ?" + std::to_string(n++); };
     for (const char* c : kRankColumns) add(c);
     for (const char* c : kRecordColumns)
       if (c) add(c);
-    return "UPDATE players SET " + set + " WHERE player_id = ?1 AND NOT (" + same + ")";
+    return "UPDATE players SET " + set + " WHERE player_id = ?1";
+  }();
+  return sql;
+}
+
+// A player's state followed by its name, rank values and records, in the order above.
+const std::string& LoadPlayerSql() {
+  static const std::string sql = [] {
+    std::string columns = "state, name";
+    for (const char* c : kRankColumns) columns += std::string(", ") + c;
+    for (const char* c : kRecordColumns)
+      if (c) columns += std::string(", ") + c;
+    return "SELECT " + columns + " FROM players WHERE player_id = ?1";
   }();
   return sql;
 }
 
 }  // namespace
 
+sqlite3_stmt* PrepareStatement(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("SQL prepare: ") + sqlite3_errmsg(db));
+  return stmt;
+}
+
+// A prepared statement: one the store keeps (`inUse` its flag), reset for the next use when
+// done, or one of its own.
 class Store::Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("SQL prepare: ") + sqlite3_errmsg(db));
+  Statement(sqlite3* db, sqlite3_stmt* stmt, bool* inUse) : db_(db), stmt_(stmt), inUse_(inUse) {
+    if (inUse_) *inUse_ = true;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (!inUse_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -79,15 +103,28 @@ class Store::Statement {
     if (rc != SQLITE_OK) throw std::runtime_error(std::string("SQL bind: ") + sqlite3_errmsg(db_));
   }
   sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* stmt_;
+  bool* inUse_;
 };
 
 Store::Store() = default;
-Store::~Store() {
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
+  kept_.clear();
   if (db_) sqlite3_close(db_);
+  db_ = nullptr;
 }
 
-Store::Statement Store::Prepare(const char* sql) { return Statement(db_, sql); }
+// Preparing costs as much as running most of the store's statements: each text is prepared
+// once and kept (a statement still in use is not shared; that use gets one of its own).
+Store::Statement Store::Prepare(const char* sql) {
+  auto it = kept_.find(sql);
+  if (it == kept_.end()) it = kept_.emplace(sql, Kept{PrepareStatement(db_, sql), false}).first;
+  if (it->second.inUse) return Statement(db_, PrepareStatement(db_, sql), nullptr);
+  return Statement(db_, it->second.stmt, &it->second.inUse);
+}
 
 void Store::Exec(const char* sql) {
   char* message = nullptr;
@@ -101,8 +138,7 @@ void Store::Exec(const char* sql) {
 bool Store::Open(const std::string& path, std::string* error) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     if (error) *error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    Close();
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
@@ -123,8 +159,7 @@ bool Store::Open(const std::string& path, std::string* error) {
     Migrate();
   } catch (const std::exception& e) {
     if (error) *error = path + ": " + e.what();
-    sqlite3_close(db_);
-    db_ = nullptr;
+    Close();
     return false;
   }
   return true;
@@ -154,7 +189,7 @@ void Store::Migrate() {
       Json state = Json::parse(s.Text(1), nullptr, false);
       if (!state.is_discarded() && state.is_object()) players.emplace_back(s.Text(0), std::move(state));
     }
-    for (const auto& [id, state] : players) SaveRanks(id, state);
+    for (const auto& [id, state] : players) SaveRanks(id, RanksOf(state));
     for (const char* c : kRankColumns)
       Exec((std::string("CREATE INDEX IF NOT EXISTS players_") + c + " ON players(" + c + " DESC, seq) WHERE " + c +
             " > 0")
@@ -170,6 +205,7 @@ void Store::Migrate() {
 void Store::Begin() { Exec("BEGIN IMMEDIATE"); }
 void Store::Commit() { Exec("COMMIT"); }
 void Store::Rollback() {
+  loadedRanks_.reset();
   if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
 }
 
@@ -268,16 +304,23 @@ std::string Store::AddPlayer(const std::string& openId, const Json& state) {
       .Bind(2, withId.dump(-1, ' ', false, Json::error_handler_t::replace))
       .Bind(3, seq)
       .Run();
-  SaveRanks(id, withId);
+  SaveRanks(id, RanksOf(withId));
   return id;
 }
 
 std::optional<Json> Store::LoadPlayer(const std::string& playerId) {
-  Statement s = Prepare("SELECT state FROM players WHERE player_id = ?1");
+  Statement s = Prepare(LoadPlayerSql().c_str());
   s.Bind(1, playerId);
   if (!s.Step()) return std::nullopt;
   Json state = Json::parse(s.Text(0), nullptr, false);
   if (state.is_discarded() || !state.is_object()) throw std::runtime_error("damaged state of player " + playerId);
+  RankValues stored;
+  stored.name = s.Text(1);
+  int column = 2;
+  for (int64_t& v : stored.values) v = s.Int(column++);
+  for (size_t i = 0; i < kRankRecords; ++i)
+    if (kRecordColumns[i]) stored.records[i] = s.Text(column++);
+  loadedRanks_ = {playerId, std::move(stored)};
   return state;
 }
 
@@ -286,11 +329,14 @@ void Store::SavePlayer(const std::string& playerId, const Json& state) {
       .Bind(1, state.dump(-1, ' ', false, Json::error_handler_t::replace))
       .Bind(2, playerId)
       .Run();
-  SaveRanks(playerId, state);
+  RankValues ranks = RanksOf(state);
+  // Most calls leave the rank columns of the player they loaded as they are.
+  if (loadedRanks_ && loadedRanks_->first == playerId && loadedRanks_->second == ranks) return;
+  SaveRanks(playerId, ranks);
+  loadedRanks_ = {playerId, std::move(ranks)};
 }
 
-void Store::SaveRanks(const std::string& playerId, const Json& state) {
-  const RankValues ranks = RanksOf(state);
+void Store::SaveRanks(const std::string& playerId, const RankValues& ranks) {
   Statement s = Prepare(SaveRanksSql().c_str());
   s.Bind(1, playerId).Bind(2, ranks.name);
   int n = 3;

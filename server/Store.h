@@ -3,6 +3,8 @@
 // players' states with their rank values in indexed columns, their mail and claimed gift codes.
 // Every statement is parameterised. Not thread-safe: the server serialises its calls.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,10 +91,18 @@ class Store {
   Statement Prepare(const char* sql);
   void Exec(const char* sql);
   std::optional<Account> AccountWhere(const char* sql, const std::string& value);
+  void Close();
   void Migrate();
-  void SaveRanks(const std::string& playerId, const Json& state);
+  void SaveRanks(const std::string& playerId, const RankValues& ranks);
 
   sqlite3* db_ = nullptr;
+  struct Kept {
+    sqlite3_stmt* stmt;
+    bool inUse;
+  };
+  std::map<std::string, Kept, std::less<>> kept_;  // prepared statements by their text
+  // The rank columns of the player last loaded, as they were read.
+  std::optional<std::pair<std::string, RankValues>> loadedRanks_;
 };
 
 }  // namespace server

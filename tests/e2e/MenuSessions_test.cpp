@@ -124,13 +124,13 @@ TEST_F(MenuSessionTest, TheRankScreenListsTheStoredPlayersBestFirst) {
   const std::string second = Player()["role"]["playerId"];
   ASSERT_NE(first, second);
   ASSERT_EQ(Count("players"), 2);
-  // The stages they reached, as won battles store them, and the first player's name, stored
-  // while neither plays; then the second player comes back.
+  // The stages they reached, as won battles store them (in the state and its rank columns), and
+  // the first player's name, stored while neither plays; then the second player comes back.
   Run(ChannelID::Kwintu, "second");
-  Seed("UPDATE players SET state = json_set(state, '$.role.number', 12, '$.role.playerName', '先锋') "
-        "WHERE player_id = ?1",
+  Seed("UPDATE players SET state = json_set(state, '$.role.number', 12, '$.role.playerName', '先锋'),"
+        " r_number = 12, name = '先锋' WHERE player_id = ?1",
         first);
-  Seed("UPDATE players SET state = json_set(state, '$.role.number', 5) WHERE player_id = ?1", second);
+  Seed("UPDATE players SET state = json_set(state, '$.role.number', 5), r_number = 5 WHERE player_id = ?1", second);
   ASSERT_TRUE(Play(kLogin));
   EXPECT_EQ(Player()["role"]["playerId"], second) << "the saved account";
 

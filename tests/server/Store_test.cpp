@@ -70,6 +70,16 @@ TEST_F(StoreTest, AnEarlierFileIsRankedFromItsStatesAndKeepsThem) {
   EXPECT_EQ(Ids(store.Ranked(Rank::kNumber, 1)), (std::vector<std::string>{"100003:9"}));
   moved["role"]["number"] = 0;
   store.SavePlayer("100003", moved);
+
+  // A column out of step with its state (written by hand) is put right by the player's next
+  // save, even one that changes nothing.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE players SET r_number = 99 WHERE player_id = '100002'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  store.SavePlayer("100002", *store.LoadPlayer("100002"));
+
   server::Store again;
   ASSERT_TRUE(again.Open(File(), &error)) << error;
   EXPECT_EQ(Ids(again.Ranked(Rank::kNumber, 10)), (std::vector<std::string>{"100002:7", "100001:3"}));
