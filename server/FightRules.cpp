@@ -27,8 +27,9 @@ constexpr int32_t kDiaStage = 10001;
 constexpr int32_t kCardFirst = 11011, kCardLast = 11015;
 // The squad's size on the field: five turrets, six in the diamond battle.
 constexpr size_t kSquad = 5, kDiaSquad = 6;
-// Game seconds that one frame may add beyond a stage's time limit (at the top speed, 3).
-constexpr double kLastFrame = 0.0167 + 3 * 0.0167 + 0.01;
+// Game seconds that one frame may add beyond a stage's time limit (at the top speed, 3), and the
+// slack for a game time summed in single precision.
+constexpr double kLastFrame = 0.0167 + 3 * 0.0167, kRounding = 0.01;
 constexpr double kTopSpeed = 3;
 constexpr int32_t kPiercing = 3, kExplosive = 4;
 constexpr int32_t kCritGem = 7, kPoisonGem = 6;
@@ -44,7 +45,8 @@ int64_t Sum(int64_t a, int64_t b) {
 // A count of the record: a whole number from 0 to 2^63 - 1.
 int64_t Count(const Json& v) {
   if (!v.is_number_integer() ||
-      (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t{INT64_MAX} : v.get<int64_t>() < 0))
+      (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t{std::numeric_limits<int64_t>::max()}
+                              : v.get<int64_t>() < 0))
     BadReport("格式错误");
   return v.get<int64_t>();
 }
@@ -74,8 +76,10 @@ Waves WavesOf(const Json& cfg) {
     if (num <= 0) continue;
     w.byHp[hp] += num;
     w.enemies += num;
-    if (hp < 0) w.endless = true;
-    else w.hitPoints += hp * num;
+    if (hp < 0)
+      w.endless = true;
+    else
+      w.hitPoints += hp * num;
     w.lastSpawn = std::max(w.lastSpawn, DoubleOf(row, "time") + static_cast<double>(num - 1) * DoubleOf(row, "inter"));
   }
   return w;
@@ -96,40 +100,13 @@ Reach ReachOf(const Tables& tables, const Json& hero, double gameTime, int64_t e
   const int32_t kind = IntOf(hero, "sysId");
   const double shots = std::floor(gameTime * HeroSpeed(tables, hero)) + 1;
   const double perShot = kind == kPiercing || kind == kExplosive ? static_cast<double>(enemies) : 1;
-  Reach r;
-  r.hit = std::max(HeroDamage(tables, hero) * crit, poison);
-  r.damage = shots * perShot * HeroDamage(tables, hero) * crit +
-             static_cast<double>(enemies) * (std::floor(gameTime) + 1) * poison;
-  return r;
+  const double hit = HeroDamage(tables, hero) * crit;
+  return {shots * perShot * hit + static_cast<double>(enemies) * (std::floor(gameTime) + 1) * poison,
+          std::max(hit, poison)};
 }
 
-struct Report {
-  int64_t damage = 0;  // credited to the squad
-};
-
-// Decrypts the record and checks it against the stage `cfg`: turrets the player owns, no more
-// damage per hit than they have and no more in all than they can deal in the record's game
-// time, the enemies of the stage's waves (every one of them, all dead, outside the diamond
-// battle), a game time between the last spawn and the time limit; and a record accepted once.
-Report Check(GameCall& call, const Json& cfg) {
-  Turn& turn = call.T();
-  const int32_t stage = IntOf(cfg, "number");
-  const bool dia = stage == kDiaStage;
-  const std::string data = call.body.Text("data", 64 * 1024);
-  const auto plain = crypto::AesDecrypt(data, call.services.config.battleReportKey);
-  if (!plain) BadReport("无法解密");
-  const Json record = Json::parse(*plain, nullptr, false);
-  if (record.is_discarded() || !record.is_object()) BadReport("格式错误");
-  for (const char* key : {"i1", "i2", "list"})
-    if (!record.contains(key) || !record[key].is_array()) BadReport("格式错误");
-  if (!record.contains("info") || !record["info"].is_object() || !record.contains("gameTime") ||
-      !record["gameTime"].is_number() || record["gameTime"].get<double>() <= 0)
-    BadReport("格式错误");
-  const Json& info = record["info"];
-  const double gameTime = record["gameTime"].get<double>();
-  const Waves waves = WavesOf(cfg);
-
-  // The squad: owned turrets, each once, no stronger than they are.
+// The squad of the record: owned turrets, each once, no stronger than they are.
+std::map<int32_t, const Json*> SquadOf(Turn& turn, const Json& record, bool dia) {
   std::map<int32_t, const Json*> squad;
   if (record["i1"].empty() || record["i1"].size() > (dia ? kDiaSquad : kSquad)) BadReport("阵容错误");
   for (const Json& turret : record["i1"]) {
@@ -142,16 +119,20 @@ Report Check(GameCall& call, const Json& cfg) {
         turret["dam"].get<double>() > HeroDamage(turn.tables, *hero))
       BadReport("炮台数据不符");
   }
+  return squad;
+}
 
-  // The enemies: those of the stage's waves, by hit points.
-  const Json& hps = info.contains("hps") ? info["hps"] : Json::array();
-  if (!hps.is_array() || hps.size() % 2 != 0) BadReport("格式错误");
+// The enemies of the record, by hit points: those of the stage's waves; outside the diamond
+// battle every one of them, all fallen.
+void CheckEnemies(const Json& info, const Waves& waves, bool dia) {
+  if (!info.contains("hps") || !info["hps"].is_array() || info["hps"].size() % 2 != 0) BadReport("格式错误");
+  const Json& hps = info["hps"];
   std::map<int64_t, int64_t> spawned;
   int64_t enemies = 0;
   for (size_t i = 0; i < hps.size(); i += 2) {
     if (!hps[i].is_number_integer()) BadReport("格式错误");
-    const int64_t hp = hps[i].get<int64_t>(), n = Count(hps[i + 1]);
-    int64_t& known = spawned[hp];
+    const int64_t n = Count(hps[i + 1]);
+    int64_t& known = spawned[hps[i].get<int64_t>()];
     known = Sum(known, n);
     enemies = Sum(enemies, n);
   }
@@ -162,13 +143,13 @@ Report Check(GameCall& call, const Json& cfg) {
   const int64_t fallen = Count(info, "nums");
   if (!dia && (enemies != waves.enemies || fallen != waves.enemies)) BadReport("战斗未完成");
   if (fallen > enemies) BadReport("敌人与关卡不符");
+}
 
-  // The time: every enemy has come before the last one fell, and the limit has not passed.
-  if ((!dia && gameTime + 0.01 < waves.lastSpawn) || gameTime > waves.limit + kLastFrame) BadReport("战斗时间不符");
-
-  // The damage: each turret's within its reach in that time, and in all no more than the
-  // enemies could take.
-  Report report;
+// The squad's damage: each turret's within its reach in the game time, and in all no more than
+// the enemies could take.
+int64_t CheckDamage(const Tables& tables, const Json& record, const std::map<int32_t, const Json*>& squad,
+                    const Waves& waves, double gameTime) {
+  int64_t damage = 0;
   double biggestHit = 0;
   std::set<int32_t> credited;
   for (const Json& s : record["list"]) {
@@ -177,23 +158,24 @@ Report Check(GameCall& call, const Json& cfg) {
     auto member = squad.find(id);
     if (member == squad.end() || !credited.insert(id).second) BadReport("阵容错误");
     const int64_t dams = Count(s, "dams");
-    const Reach reach = ReachOf(turn.tables, *member->second, gameTime, waves.enemies);
+    const Reach reach = ReachOf(tables, *member->second, gameTime, waves.enemies);
     if (static_cast<double>(dams) > reach.damage) BadReport("炮台伤害超出上限");
     biggestHit = std::max(biggestHit, reach.hit);
-    report.damage = Sum(report.damage, dams);
+    damage = Sum(damage, dams);
   }
-  if (!waves.endless &&
-      static_cast<double>(report.damage) > static_cast<double>(waves.hitPoints) + static_cast<double>(waves.enemies) * biggestHit)
-    BadReport("伤害超出敌人血量");
+  const double enemiesTake = static_cast<double>(waves.hitPoints) + static_cast<double>(waves.enemies) * biggestHit;
+  if (!waves.endless && static_cast<double>(damage) > enemiesTake) BadReport("伤害超出敌人血量");
+  return damage;
+}
 
-  // One report per battle: the same record again (in any order of its turrets' entries) within
-  // the time its battle takes at the top speed, a retry or a copy, is refused; another battle
-  // cannot have ended as early.
-  Json same = record;
-  std::sort(same["list"].begin(), same["list"].end(),
+// One report per battle: the same record again (in any order of its turrets' entries) within the
+// time its battle takes at the top speed, a retry or a copy, is refused; no other battle can have
+// ended so soon after it.
+void AcceptOnce(GameCall& call, int32_t stage, Json record, double gameTime) {
+  std::sort(record["list"].begin(), record["list"].end(),
             [](const Json& a, const Json& b) { return a["id"].get<int32_t>() < b["id"].get<int32_t>(); });
-  const std::string digest = crypto::Sha256Hex(std::to_string(stage) + ":" + same.dump());
-  Json& recent = ArrayMember(turn.state(), "reports");
+  const std::string digest = crypto::Sha256Hex(std::to_string(stage) + ":" + record.dump());
+  Json& recent = ArrayMember(call.T().state(), "reports");
   Json kept = Json::array();
   for (Json& r : recent)
     if (r.is_object() && r.value("until", int64_t{0}) > call.now) kept.push_back(std::move(r));
@@ -201,7 +183,32 @@ Report Check(GameCall& call, const Json& cfg) {
     if (r.value("digest", std::string()) == digest) BadReport("战报已提交");
   kept.push_back({{"digest", digest}, {"until", call.now + static_cast<int64_t>(gameTime / kTopSpeed * 1000)}});
   recent = std::move(kept);
-  return report;
+}
+
+// Decrypts the record and checks it against the stage `cfg`; answers the squad's damage.
+int64_t Check(GameCall& call, const Json& cfg) {
+  Turn& turn = call.T();
+  const int32_t stage = IntOf(cfg, "number");
+  const bool dia = stage == kDiaStage;
+  const auto plain = crypto::AesDecrypt(call.body.Text("data", 64 * 1024), call.services.config.battleReportKey);
+  if (!plain) BadReport("无法解密");
+  const Json record = Json::parse(*plain, nullptr, false);
+  if (record.is_discarded() || !record.is_object()) BadReport("格式错误");
+  for (const char* key : {"i1", "i2", "list"})
+    if (!record.contains(key) || !record[key].is_array()) BadReport("格式错误");
+  if (!record.contains("info") || !record["info"].is_object() || !record.contains("gameTime") ||
+      !record["gameTime"].is_number() || record["gameTime"].get<double>() <= 0)
+    BadReport("格式错误");
+  const double gameTime = record["gameTime"].get<double>();
+  const Waves waves = WavesOf(cfg);
+  const auto squad = SquadOf(turn, record, dia);
+  CheckEnemies(record["info"], waves, dia);
+  // Every enemy has come before the last one fell, and the time limit has not passed.
+  if ((!dia && gameTime + kRounding < waves.lastSpawn) || gameTime > waves.limit + kLastFrame + kRounding)
+    BadReport("战斗时间不符");
+  const int64_t damage = CheckDamage(turn.tables, record, squad, waves, gameTime);
+  AcceptOnce(call, stage, record, gameTime);
+  return damage;
 }
 
 const Json& Stage(const Turn& turn, int32_t number) {
@@ -298,10 +305,10 @@ void AddFightRules(Routes& routes) {
     Turn& turn = call.T();
     if (call.body.Int("number") != kDiaStage) Refuse(code::kFuBenNoExist, "关卡不存在");
     if (call.now < turn.RoleInt("lastDiaTime")) Refuse(kNoTimes, "今日挑战已结束");
-    const Report report = Check(call, Stage(turn, kDiaStage));
+    const int64_t reported = Check(call, Stage(turn, kDiaStage));
     if (turn.RoleInt("diaNum") <= 0) Refuse(kNoTimes, "今日挑战次数已用完");
     turn.SetRole("diaNum", turn.RoleInt("diaNum") - 1);
-    const auto damage = static_cast<int32_t>(std::min<int64_t>(report.damage, std::numeric_limits<int32_t>::max()));
+    const auto damage = static_cast<int32_t>(std::min<int64_t>(reported, std::numeric_limits<int32_t>::max()));
     if (damage > turn.RoleInt("diaDamage")) turn.SetRole("diaDamage", damage);
     Json& luck = turn.state()["luck"];
     if (damage > luck.value("bestDia", 0)) luck["bestDia"] = damage;
