@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 namespace server {
@@ -44,14 +45,14 @@ const std::string& LoadPlayerSql() {
   return sql;
 }
 
-}  // namespace
-
 sqlite3_stmt* PrepareStatement(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("SQL prepare: ") + sqlite3_errmsg(db));
   return stmt;
 }
+
+}  // namespace
 
 // A prepared statement: one the store keeps (`inUse` its flag), reset for the next use when
 // done, or one of its own.
@@ -353,7 +354,7 @@ std::vector<RankRow> Store::Ranked(Rank rank, size_t limit) {
                           " FROM players WHERE " + value + " > 0 ORDER BY " + value + " DESC, seq LIMIT ?1";
   std::vector<RankRow> out;
   Statement s = Prepare(sql.c_str());
-  s.Bind(1, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+  s.Bind(1, static_cast<int64_t>(std::min<size_t>(limit, std::numeric_limits<int64_t>::max())));
   while (s.Step()) out.push_back({s.Text(0), s.Text(1), s.Int(2), s.Text(3)});
   return out;
 }
