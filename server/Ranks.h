@@ -11,16 +11,16 @@
 namespace server {
 
 enum class Rank : size_t {
-  kNumber,       // stage reached
-  kBestDia,      // best diamond battle damage
-  kDiamond10,    // diamond ten-draws
-  kLuckGold,     // luck gathered in gold draws
-  kLuckDiamond,  // luck gathered in diamond draws
-  kBest10Gold,   // best gold ten-draw
-  kBest10Diamond,
-  kDryGold,  // gold draws in a row without a turret, now
-  kDryDiamond,
-  kMaxDryGold,  // the same at most
+  kNumber,         // stage reached
+  kBestDia,        // best diamond battle damage
+  kDiamond10,      // diamond ten-draws
+  kLuckGold,       // luck gathered in gold draws
+  kLuckDiamond,    // luck gathered in diamond draws
+  kBest10Gold,     // best gold ten-draw
+  kBest10Diamond,  // best diamond ten-draw
+  kDryGold,        // gold draws in a row without a turret, now
+  kDryDiamond,     // diamond draws in a row without a turret, now
+  kMaxDryGold,     // the same at most
   kMaxDryDiamond,
 };
 inline constexpr size_t kRanks = 11;
@@ -32,8 +32,8 @@ inline constexpr size_t kRankRecords = 5;  // kNone included
 RankRecord RecordOf(Rank rank);
 
 struct RankValues {
-  std::string name;                         // the player's name, empty before the first
-  std::array<int64_t, kRanks> values{};     // 0 or less: not ranked
+  std::string name;                               // the player's name, empty before the first
+  std::array<int64_t, kRanks> values{};           // 0 or less: not ranked
   std::array<std::string, kRankRecords> records;  // JSON arrays; records[kNone] stays empty
 
   bool operator==(const RankValues&) const = default;

@@ -13,8 +13,9 @@ namespace {
 
 // The players' columns of each rank value and of each draw record (none for RankRecord::kNone).
 constexpr const char* kRankColumns[kRanks] = {
-    "r_number",      "r_best_dia",      "r_diamond10",  "r_luck_gold",   "r_luck_diamond", "r_best10_gold",
-    "r_best10_diamond", "r_dry_gold", "r_dry_diamond", "r_maxdry_gold", "r_maxdry_diamond"};
+    "r_number",       "r_best_dia",    "r_diamond10",      "r_luck_gold",
+    "r_luck_diamond", "r_best10_gold", "r_best10_diamond", "r_dry_gold",
+    "r_dry_diamond",  "r_maxdry_gold", "r_maxdry_diamond"};
 constexpr const char* kRecordColumns[kRankRecords] = {nullptr, "rs_last_gold", "rs_last_diamond", "rs_best10_gold",
                                                       "rs_best10_diamond"};
 
