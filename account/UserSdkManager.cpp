@@ -34,18 +34,22 @@ void UserSdkManager::Logout(std::function<void()> logoutCallBack) {
 
 void UserSdkManager::Exit() { jo.Call("exit"); }
 
+bool UserSdkManager::LoginSucc(const std::string& extend) {
+  LoginRet ret = mLoginRet ? *mLoginRet : LoginRet();
+  if (!ret.Overwrite(extend)) return false;
+  if (!mLoginRet) mLoginRet = std::make_unique<LoginRet>();
+  *mLoginRet = std::move(ret);
+  if (auto cb = std::exchange(mLoginCallBack, nullptr)) cb(*mLoginRet);
+  owner_.HideUILock();
+  logined_ = true;
+  return true;
+}
+
 void UserSdkManager::OnEventMsg(int32_t evetFlag, const std::string& extend) {
   switch (static_cast<UserEvent>(evetFlag)) {
-    case UserEvent::LoginSucc: {
-      LoginRet ret = mLoginRet ? *mLoginRet : LoginRet();
-      if (!ret.Overwrite(extend)) return;
-      if (!mLoginRet) mLoginRet = std::make_unique<LoginRet>();
-      *mLoginRet = std::move(ret);
-      if (auto cb = std::exchange(mLoginCallBack, nullptr)) cb(*mLoginRet);
-      owner_.HideUILock();
-      logined_ = true;
-      break;
-    }
+    case UserEvent::LoginSucc:
+      if (LoginSucc(extend)) break;
+      [[fallthrough]];  // a login whose data cannot be read has failed
     case UserEvent::LoginFail:
     case UserEvent::LoginCancel:
       owner_.HideUILock();

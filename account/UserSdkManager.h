@@ -25,7 +25,8 @@ class UserSdkManager {
   void UpdateSignInWithAppleID() {}
 
   // The SDK login; the callback gets the login's data once. A time-out of the UI lock calls
-  // timeoutCallBack; failure or cancel only lift the lock.
+  // timeoutCallBack; failure or cancel, and a success whose data cannot be read, only lift the
+  // lock.
   void Login(LoginType type, LoginCallBack loginCallBack, float timeoutInterval,
              std::function<void()> timeoutCallBack = nullptr);
   void Logout(std::function<void()> logoutCallBack);
@@ -39,6 +40,9 @@ class UserSdkManager {
   java::Object jo;
 
  private:
+  // Takes a successful login's data; false when it cannot be read.
+  bool LoginSucc(const std::string& extend);
+
   SdkManager& owner_;
   bool logined_ = false;
   std::unique_ptr<LoginRet> mLoginRet;

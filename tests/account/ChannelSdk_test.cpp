@@ -262,6 +262,32 @@ TEST_F(ChannelSdkTest, TheUserBridgeLogsInOnceAndOut) {
   EXPECT_EQ(Device::Calls(sdktest::kTools).back(), R"(showToast("未登录!"))");
 }
 
+TEST_F(ChannelSdkTest, ALoginSuccessWhoseDataCannotBeReadFailsLikeALoginFailure) {
+  UserSdkManager& user = sdk().userSdk();
+  int closes = 0;
+  sdk().SetUILock(nullptr, [&] { ++closes; });
+  std::vector<std::string> logins;
+  int timeouts = 0;
+  for (const char* extend : {"not json", "", "[1]", R"("Ann")", R"({"name":"Ann"} trailing)"}) {
+    SCOPED_TRACE(extend);
+    closes = 0;
+    user.Login(LoginType::QQLogin, [&](const LoginRet& r) { logins.push_back(r.name); }, 5, [&] { ++timeouts; });
+    ASSERT_TRUE(sdk().mIsTimeout);
+    Event(1, 1, extend);
+    EXPECT_FALSE(sdk().mIsTimeout) << "the lock is lifted";
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(user.logined());
+    EXPECT_EQ(user.loginRet(), nullptr);
+    Frames(6, 1.0f);
+    EXPECT_EQ(timeouts, 0) << "no time-out follows";
+  }
+  EXPECT_TRUE(logins.empty());
+  // As after a failure, the callback waits for a login that can be read.
+  Event(1, 1, R"({"loginType":1,"name":"Ann","openId":"o-1","accessToken":"t"})");
+  EXPECT_TRUE(user.logined());
+  EXPECT_EQ(logins, (std::vector<std::string>{"Ann"}));
+}
+
 TEST_F(ChannelSdkTest, TheToolBridgeAsksJavaUnlessTheRegionIsSet) {
   QarvoTools& tools = sdk().qarvoTools();
   Device::Answer(sdktest::kTools, "joinQQGroup", true);
