@@ -58,6 +58,9 @@ enum class Outcome { Parsed, NotJson, TooDeep };
 
 template <class J>
 Outcome Parse(std::string_view text, J& out) {
+  // The library's reader takes a NUL byte for the end of the text, so "{}\0 more" would pass
+  // as "{}"; JSON text never holds a raw NUL.
+  if (text.find('\0') != std::string_view::npos) return Outcome::NotJson;
   BoundedBuilder<J> builder(out, kMaxJsonDepth);
   bool done = false;
   try {

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(ParseJsonTest, AcceptsJsonUpToTheDepthLimitAndRefusesTheRestWithTheReason) {
@@ -31,6 +33,13 @@ TEST(ParseJsonTest, AcceptsJsonUpToTheDepthLimitAndRefusesTheRestWithTheReason) 
       {"", "not JSON"},
       {"{", "not JSON"},
       {R"({"a":1} x)", "not JSON"},
+      {"{}{}", "not JSON"},
+      {"{\"a\":1}\0 garbage }"s, "not JSON"},  // a NUL byte does not end the text
+      {"{\"a\":1}\0"s, "not JSON"},
+      {"[1,\0 2]"s, "not JSON"},
+      {"{\"a\":\"x\0y\"}"s, "not JSON"},
+      {"{\"a\":\"x\\u0000y\"}", ""},  // an escaped NUL is a character of the string
+      {" {\"a\":1}\n", ""},
       {"\"\xff\"", "not JSON"},
       {R"(["[[[[", "]]]]"])", ""},  // brackets inside strings do not nest
   };
