@@ -2,7 +2,10 @@
 // Small map helpers; each returns the map it was given where a map is returned.
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "core/StringExtension.h"
 
 struct DictionaryExtension {
   template <class Map, class K, class V>
@@ -42,9 +45,19 @@ struct DictionaryExtension {
     dict.erase(key);
   }
 
+  // Keys in ascending ordinal order, compared UTF-16 code unit by code unit: a character beyond
+  // U+FFFF (a surrogate pair) sorts before U+E000..U+FFFF. Keys with the same UTF-16 form
+  // (malformed bytes read as U+FFFD) keep their byte order, so no pair is lost.
+  struct OrdinalLess {
+    bool operator()(std::string_view a, std::string_view b) const {
+      const std::u16string ua = StringExtension::ToUtf16(a), ub = StringExtension::ToUtf16(b);
+      return ua != ub ? ua < ub : a < b;
+    }
+  };
+
   // The same pairs, walked in ascending ordinal order of the keys.
   template <class Map>
-  static std::map<std::string, std::string> AsciiDictionary(const Map& dict) {
-    return std::map<std::string, std::string>(dict.begin(), dict.end());
+  static std::map<std::string, std::string, OrdinalLess> AsciiDictionary(const Map& dict) {
+    return std::map<std::string, std::string, OrdinalLess>(dict.begin(), dict.end());
   }
 };

@@ -68,6 +68,20 @@ TEST(DictionaryExtensionTest, AddReplaceAndRanges) {
   EXPECT_EQ(order, "Bab");
 }
 
+TEST(DictionaryExtensionTest, AsciiDictionaryWalksTheKeysByUtf16CodeUnit) {
+  const std::string beyondBmp = "\xF0\x9F\x98\x80";  // U+1F600: the pair D83D DE00
+  const std::string privateUse = "\xEE\x80\x80";     // U+E000
+  const std::string lastBmp = "\xEF\xBF\xBF";        // U+FFFF
+  const std::string cjk = "\xE4\xB8\x80";            // U+4E00
+  std::unordered_map<std::string, std::string> keys{
+      {lastBmp, "ffff"}, {privateUse, "e000"}, {beyondBmp, "1f600"}, {cjk, "4e00"}, {"z", "z"},
+      {"\xFF", "bad ff"}, {"\xFE", "bad fe"},  // malformed bytes: both read as U+FFFD
+  };
+  std::vector<std::string> order;
+  for (const auto& [k, v] : DictionaryExtension::AsciiDictionary(keys)) order.push_back(v);
+  EXPECT_EQ(order, (std::vector<std::string>{"z", "4e00", "1f600", "e000", "bad fe", "bad ff", "ffff"}));
+}
+
 class SceneHelpers : public testsupport::EngineTest {};
 
 TEST_F(SceneHelpers, FindsComponentsByPathAndType) {
