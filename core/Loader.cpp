@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "core/FileHelper.h"
 #include "platform/engine/json.h"
@@ -17,9 +16,8 @@ namespace {
 struct State {
   std::map<std::string, std::string, std::less<>> resourceNameMap;
   std::map<std::string, std::string, std::less<>> resourceUrlMap;
-  // Every index entry.
-  std::set<std::string, std::less<>> indexPaths;
-  // The bundle source: index path (the bundle's name) to bundle file, from the manifest.
+  // The bundle source: index path to the file of the bundle that holds it. Nothing in the
+  // client adds to it, so every load ends in the built-in resources.
   std::map<std::string, std::string, std::less<>> assetBundleMap;
   std::vector<std::string> loadingAssetBundle;
   std::shared_ptr<engine::AssetBundleManifest> assetBundleManifest;
@@ -90,7 +88,6 @@ bool Loader::LoadResource(const std::string& json) {
   }
   S().resourceNameMap.clear();
   S().resourceUrlMap.clear();
-  S().indexPaths.clear();
   for (const auto& entry : entries) {
     if (entry.is_string()) {
       AddOrReplaceResource(entry.get<std::string>());
@@ -98,12 +95,10 @@ bool Loader::LoadResource(const std::string& json) {
       engine::Log::Warning("Loader: skipped an index entry that is not a text (" + engine::JsonShape(entry) + ")");
     }
   }
-  LoadAssetBundleManifest();
   return true;
 }
 
 void Loader::AddOrReplaceResource(const std::string& path) {
-  S().indexPaths.insert(path);
   S().resourceNameMap.insert_or_assign(std::string(WithoutExtension(FileNameOf(path))), path);
   if (path.starts_with(ResourcesPrefix()))
     S().resourceUrlMap.insert_or_assign(std::string(WithoutExtension(path.substr(ResourcesPrefix().size()))), path);
@@ -132,23 +127,6 @@ std::string Loader::GetUpdateAssetsVersion(std::string_view path, std::string_vi
 
 namespace {
 
-// The bundle folder without creating it.
-std::string BundleFolder() { return FileHelper::DataPath(Loader::HotfixResources); }
-
-// A bundle name is an index path inside the resources folder, without "." or ".." steps, so
-// its file stays inside the bundle folder.
-bool SafeBundleName(std::string_view name) {
-  if (!name.starts_with(ResourcesPrefix()) || name.find('\\') != std::string_view::npos) return false;
-  for (size_t at = 0; at <= name.size();) {
-    size_t slash = name.find('/', at);
-    if (slash == std::string_view::npos) slash = name.size();
-    std::string_view step = name.substr(at, slash - at);
-    if (step.empty() || step == "." || step == "..") return false;
-    at = slash + 1;
-  }
-  return true;
-}
-
 bool FileExists(const std::string& file) {
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec);
@@ -157,7 +135,7 @@ bool FileExists(const std::string& file) {
 }  // namespace
 
 std::string Loader::rootPath() {
-  std::string root = BundleFolder();
+  std::string root = FileHelper::DataPath(HotfixResources);
   FileHelper::CreateDir(root);
   return root;
 }
@@ -169,27 +147,18 @@ std::optional<std::string> Loader::BundleFileOf(std::string_view path) {
 }
 
 bool Loader::LoadAssetBundleManifest() {
-  S().assetBundleMap.clear();
-  S().assetBundleManifest.reset();
-  const std::string file = BundleFolder() + FileHelper::GetPlatformFolder();
-  if (!FileExists(file)) return false;
-  auto bundle = LoadFromMemory(file);
+  const auto path = PathByName(FileHelper::GetPlatformFolder());
+  const auto file = path ? BundleFileOf(*path) : std::nullopt;
+  if (!file || !FileExists(*file)) return false;
+  auto bundle = LoadFromMemory(*file);
   if (!bundle) return false;
   auto manifest = bundle->LoadAsset<engine::AssetBundleManifest>(engine::bundleformat::kManifestAsset);
   bundle->Unload();
   if (!manifest) {
-    engine::Log::Error("Loader: the bundle manifest " + file + " holds no manifest");
+    engine::Log::Error("Loader: the bundle manifest " + *file + " holds no manifest");
     return false;
   }
   S().assetBundleManifest = manifest;
-  for (const std::string& name : manifest->GetAllAssetBundles()) {
-    if (!SafeBundleName(name) || !S().indexPaths.contains(name)) {
-      engine::Log::Warning("Loader: the bundle manifest names \"" + name + "\", which is no asset of the index");
-      continue;
-    }
-    std::string bundleFile = BundleFolder() + name.substr(ResourcesPrefix().size()) + std::string(BundleExtension);
-    if (FileExists(bundleFile)) S().assetBundleMap.insert_or_assign(name, std::move(bundleFile));
-  }
   return true;
 }
 
@@ -289,6 +258,12 @@ async::Task<engine::ObjectPtr> Loader::LoadByAssetsBundleAsync(std::string file,
 const std::vector<std::string>& Loader::loadingAssetBundle() { return S().loadingAssetBundle; }
 
 std::shared_ptr<engine::AssetBundleManifest> Loader::assetBundleManifest() { return S().assetBundleManifest; }
+
+void Loader::AddAssetBundleForTests(std::string path, std::string file) {
+  S().assetBundleMap.insert_or_assign(std::move(path), std::move(file));
+}
+
+bool Loader::LoadAssetBundleManifestForTests() { return LoadAssetBundleManifest(); }
 
 std::vector<std::string> Loader::BundledPaths() {
   std::vector<std::string> out;

@@ -1,14 +1,14 @@
 #pragma once
 // Asset look-ups through the index "AssetsConfig": a JSON array of the lower-case project paths
 // of every shipped asset. Assets are found by bare file name or by path below the resources
-// folder (both without extension, any letter case). An asset comes from the asset-bundle
-// folder of the writable data folder when its manifest lists a bundle for it, else from the
-// built-in resources.
+// folder (both without extension, any letter case), and come from the built-in resources.
 //
-// Bundle folder layout: the manifest bundle is the file named after the platform folder
-// ("Android"); the bundle of the asset at index path "assets/resources/<p>" is the file
-// "<p>.bundle". A bundle file starts with as many bytes as its path below the folder has (the
-// path itself, as the build writes it), followed by the bundle.
+// A second source, asset bundles in the folder "HotfixResources" of the writable data folder,
+// is laid out in full but inert: nothing in the client lists a bundle for an asset, and the
+// manifest is never read, so files in that folder replace nothing. Layout, as the build writes
+// it: the manifest bundle is the file named after the platform folder ("Android"); the bundle
+// of the asset at index path "assets/resources/<p>" is the file "<p>.bundle". A bundle file
+// starts with as many bytes as its path below the folder has, followed by the bundle.
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +61,8 @@ class Loader {
     co_return co_await LoadBySourcePathAsync<T>(*path, changeExtension);
   }
   // By index path, exactly as the index writes it (lower case); nothing for paths outside the
-  // resources folder or assets of another type. A listed bundle is tried first; when it is
-  // missing or damaged (logged) the built-in resource is used.
+  // resources folder or assets of another type. A listed bundle (never, in the client) is tried
+  // first; when it is missing or damaged (logged) the built-in resource is used.
   template <class T>
   static std::shared_ptr<T> LoadBySourcePath(std::string_view path, std::string_view changeExtension = {}) {
     if (auto file = BundleFileOf(path))
@@ -98,6 +98,10 @@ class Loader {
 
   // Forgets the index and the bundle source (tests).
   static void Reset();
+  // Tests of the inert bundle source: list the bundle file of an index path, and read the
+  // manifest, which no client code does.
+  static void AddAssetBundleForTests(std::string path, std::string file);
+  static bool LoadAssetBundleManifestForTests();
 
  private:
   static bool LoadResource(const std::string& json);
@@ -122,7 +126,7 @@ class Loader {
   static std::shared_ptr<engine::AssetBundle> LoadFromMemory(const std::string& file);
   static async::Task<std::shared_ptr<engine::AssetBundle>> LoadFromMemoryAsync(std::string file);
   static void UnloadAllAssets(const std::vector<std::shared_ptr<engine::AssetBundle>>& bundles);
-  // Reads the manifest bundle and lists the bundle of every index path it names whose file
-  // exists; without a manifest nothing is listed.
+  // Reads the manifest from the bundle listed for the index path of the platform folder's name;
+  // false when there is none. No caller in the client.
   static bool LoadAssetBundleManifest();
 };

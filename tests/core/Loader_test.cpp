@@ -44,7 +44,8 @@ class LoaderTest : public testsupport::EngineTest {
       "assets/other/readme.txt",
       "assets/resources/UI/Upper.txt",
       "assets/resources/fx/spark.prefab",
-      "assets/resources/tables/sysachi"
+      "assets/resources/tables/sysachi",
+      "assets/android"
     ])",
                  {{"UI/Common_fui.bytes", "package"},
                   {"sound/click.mp3", "mp3"},
@@ -59,8 +60,8 @@ class LoaderTest : public testsupport::EngineTest {
 
   // A bundle folder in a data folder of this test: one bundle per index path with its
   // content, and a manifest of every bundle (extra names allowed) with its dependencies.
-  std::string UseBundles(const std::vector<std::pair<std::string, std::string>>& bundles,
-                         bf::Dependencies dependencies = {}) {
+  std::string WriteBundles(const std::vector<std::pair<std::string, std::string>>& bundles,
+                           bf::Dependencies dependencies = {}) {
     const std::string root = UseDataFolder();
     for (const auto& [name, content] : bundles) {
       WriteBundleFile(name.substr(17) + ".bundle", {name, {{name, content}}});
@@ -68,6 +69,15 @@ class LoaderTest : public testsupport::EngineTest {
     }
     WriteBundleFile("Android", {"Android", {{"AssetBundleManifest", bf::WriteManifest(dependencies)}}});
     return root;
+  }
+  // Lists the bundle files of these index paths in the bundle source, and the manifest under
+  // the sample's entry "assets/android", as no client code does; then reads the manifest.
+  void ListBundles(const std::vector<std::string>& paths) {
+    const std::string root = FileHelper::DataPath("HotfixResources");
+    for (const std::string& path : paths)
+      Loader::AddAssetBundleForTests(path, root + path.substr(17) + std::string(Loader::BundleExtension));
+    Loader::AddAssetBundleForTests("assets/android", root + "Android");
+    Loader::LoadAssetBundleManifestForTests();
   }
   // A fresh data folder; its bundle folder.
   std::string UseDataFolder() {
@@ -203,10 +213,28 @@ TEST_F(LoaderTest, LoadBySourcePathTakesTheIndexPathAsWritten) {
   EXPECT_EQ(Loader::LoadBySourcePath<engine::TextAsset>("Assets/Resources/ui/common_fui.bytes"), nullptr);
 }
 
-TEST_F(LoaderTest, AListedBundleWinsOverTheBuiltInResourceInEveryLookUp) {
-  UseBundles({{"assets/resources/ui/common_fui.bytes", "from the bundle"}});
+TEST_F(LoaderTest, FilesInTheBundleFolderReplaceNothing) {
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  WriteBundles({{package, "from the bundle"}, {"assets/resources/tables/sysachi", "from the bundle"}});
   UseSample();
-  EXPECT_EQ(Loader::BundledPaths(), (std::vector<std::string>{"assets/resources/ui/common_fui.bytes"}));
+  EXPECT_TRUE(Loader::BundledPaths().empty());
+  EXPECT_FALSE(Loader::assetBundleManifest());
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package");
+  EXPECT_EQ(Text(Loader::LoadAssetByUrl<engine::TextAsset>("tables/sysachi")), "table");
+  auto async = Loader::LoadAssetAsync<engine::TextAsset>("common_fui");
+  Frames(2);
+  ASSERT_TRUE(async.done());
+  EXPECT_EQ(Text(async.result()), "package");
+  EXPECT_TRUE(Loader::loadingAssetBundle().empty());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LoaderTest, AListedBundleWinsOverTheBuiltInResourceInEveryLookUp) {
+  const std::string package = "assets/resources/ui/common_fui.bytes";
+  UseSample();
+  WriteBundles({{package, "from the bundle"}});
+  ListBundles({package});
+  EXPECT_EQ(Loader::BundledPaths(), (std::vector<std::string>{"assets/android", package}));
   ASSERT_TRUE(Loader::assetBundleManifest());
   EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("COMMON_FUI")), "from the bundle");
   EXPECT_EQ(Text(Loader::LoadAssetByUrl<engine::TextAsset>("UI/Common_fui")), "from the bundle");
@@ -224,10 +252,12 @@ TEST_F(LoaderTest, AListedBundleWinsOverTheBuiltInResourceInEveryLookUp) {
 
 TEST_F(LoaderTest, ABundleLoadsItsDependenciesAndUnloadsThemAfterwards) {
   const std::string package = "assets/resources/ui/common_fui.bytes";
-  UseBundles({{package, "package"}, {"assets/resources/effect/click.png", "png"}, {"assets/resources/fx/spark.prefab", "{}"}},
-             {{package, {"assets/resources/effect/click.png", "assets/resources/sound/click.mp3"}},
-              {"assets/resources/effect/click.png", {"assets/resources/fx/spark.prefab"}}});
   UseSample();
+  WriteBundles({{package, "package"}, {"assets/resources/effect/click.png", "png"}, {"assets/resources/fx/spark.prefab", "{}"}},
+               {{package, {"assets/resources/effect/click.png", "assets/resources/sound/click.mp3"}},
+                {"assets/resources/effect/click.png", {"assets/resources/fx/spark.prefab"}}});
+  ListBundles({package, "assets/resources/effect/click.png", "assets/resources/sound/click.mp3",
+               "assets/resources/fx/spark.prefab"});
   EXPECT_EQ(Loader::assetBundleManifest()->GetAllDependencies(package),
             (std::vector<std::string>{"assets/resources/effect/click.png", "assets/resources/sound/click.mp3",
                                       "assets/resources/fx/spark.prefab"}));
@@ -247,9 +277,20 @@ TEST_F(LoaderTest, ABundleLoadsItsDependenciesAndUnloadsThemAfterwards) {
   EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
   EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package");
   EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
+
+  // A manifest that cannot be read is logged and gives none: the bundle loads alone.
+  Loader::Reset();
+  log.Clear();
+  UseSample();
+  WriteBundleFile("Android", {"Android", {{"AssetBundleManifest", "[1, 2]"}}});
+  ListBundles({package});
+  EXPECT_TRUE(log.Contains("\"bundles\""));
+  EXPECT_FALSE(Loader::assetBundleManifest());
+  EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package");
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
 }
 
-TEST_F(LoaderTest, ADamagedOrUnlistedBundleLeavesTheBuiltInResource) {
+TEST_F(LoaderTest, ADamagedOrMissingBundleLeavesTheBuiltInResource) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -258,30 +299,24 @@ TEST_F(LoaderTest, ADamagedOrUnlistedBundleLeavesTheBuiltInResource) {
   const std::string package = "assets/resources/ui/common_fui.bytes";
   const Case cases[] = {
       {"damaged bundle", [&] {
-         UseBundles({{package, "x"}});
+         WriteBundles({{package, "x"}});
          WriteRaw("ui/common_fui.bytes.bundle", "ui/common_fui.bytes.bundleTVSABNDL\x01garbage");
        }, "could not be loaded"},
       {"bundle cut short", [&] {
-         UseBundles({{package, "x"}});
+         WriteBundles({{package, "x"}});
          std::string whole = bf::WriteFile("ui/common_fui.bytes.bundle", {package, {{package, "bundled text"}}});
          WriteRaw("ui/common_fui.bytes.bundle", whole.substr(0, whole.size() - 3));
        }, "runs past the end"},
       {"bundle file missing", [&] {
-         UseBundles({}, {{package, {}}});
+         WriteBundles({}, {{package, {}}});
        }, ""},
-      {"name outside the index", [&] {
-         UseBundles({{"assets/resources/../../secret.txt", "x"}, {"assets/resources/ui/other.bytes", "x"}});
-       }, "no asset of the index"},
-      {"damaged manifest", [&] {
-         UseBundles({{package, "x"}});
-         WriteBundleFile("Android", {"Android", {{"AssetBundleManifest", "[1, 2]"}}});
-       }, "\"bundles\""},
   };
   for (const Case& c : cases) {
     testsupport::ResetAll();
     log.Clear();
-    c.arrange();
     UseSample();
+    c.arrange();
+    ListBundles({package});
     EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "package") << c.what;
     if (*c.logged) {
       EXPECT_TRUE(log.Contains(c.logged)) << c.what;
@@ -294,9 +329,10 @@ TEST_F(LoaderTest, ADamagedOrUnlistedBundleLeavesTheBuiltInResource) {
 
 TEST_F(LoaderTest, AnotherExtensionPicksAVariantOfTheBundleFile) {
   const std::string package = "assets/resources/ui/common_fui.bytes";
-  UseBundles({{package, "normal"}});
-  WriteBundleFile("ui/common_fui.bytes.hd", {package, {{package, "high definition"}}});
   UseSample();
+  WriteBundles({{package, "normal"}});
+  WriteBundleFile("ui/common_fui.bytes.hd", {package, {{package, "high definition"}}});
+  ListBundles({package});
   EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui", ".hd")), "high definition");
   EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui")), "normal");
   EXPECT_EQ(Text(Loader::LoadAsset<engine::TextAsset>("common_fui", ".none")), "package") << "no such variant";
@@ -304,8 +340,9 @@ TEST_F(LoaderTest, AnotherExtensionPicksAVariantOfTheBundleFile) {
 
 TEST_F(LoaderTest, TwoAsynchronousLoadsOfOneBundleReadItInTurn) {
   const std::string package = "assets/resources/ui/common_fui.bytes";
-  const std::string root = UseBundles({{package, "bundled"}});
   UseSample();
+  const std::string root = WriteBundles({{package, "bundled"}});
+  ListBundles({package});
   auto first = Loader::LoadAssetAsync<engine::TextAsset>("common_fui");
   auto second = Loader::LoadAssetByUrlAsync<engine::TextAsset>("ui/common_fui");
   EXPECT_EQ(Loader::loadingAssetBundle(), (std::vector<std::string>{root + "ui/common_fui.bytes.bundle"}));
@@ -318,8 +355,12 @@ TEST_F(LoaderTest, TwoAsynchronousLoadsOfOneBundleReadItInTurn) {
 }
 
 TEST_F(LoaderTest, TheBuildWritesABundleOfEveryShippedAsset) {
-  ASSERT_TRUE(FileHelper::CopyFolder(TORVESSA_BUNDLE_DIR, UseDataFolder()));
+  const std::string root = UseDataFolder();
+  ASSERT_TRUE(FileHelper::CopyFolder(TORVESSA_BUNDLE_DIR, root));
   ASSERT_TRUE(Loader::Init());  // the build's own index and resources
+  EXPECT_TRUE(Loader::BundledPaths().empty()) << "the client lists none of them";
+  EXPECT_TRUE(Loader::LoadAsset<engine::TextAsset>("AppSettings"));
+  EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
   auto index = engine::Resources::Load<engine::TextAsset>("AssetsConfig");
   ASSERT_TRUE(index);
   std::vector<std::string> expected;
@@ -328,10 +369,18 @@ TEST_F(LoaderTest, TheBuildWritesABundleOfEveryShippedAsset) {
     if (path.starts_with("assets/resources/") && path != "assets/resources/secrets.json") expected.push_back(path);
   }
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Loader::BundledPaths(), expected);
-  ASSERT_TRUE(Loader::assetBundleManifest());
-  EXPECT_EQ(Loader::assetBundleManifest()->GetAllAssetBundles(), expected);
+  // The manifest, read as the bundle source reads a bundle file: its path's length in bytes first.
+  auto bytes = FileHelper::ReadBytes(root + "Android", static_cast<int>(std::string("Android").size()));
+  ASSERT_TRUE(bytes);
+  auto manifestBundle =
+      engine::AssetBundle::LoadFromMemory(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  ASSERT_TRUE(manifestBundle);
+  auto manifest = manifestBundle->LoadAsset<engine::AssetBundleManifest>(bf::kManifestAsset);
+  manifestBundle->Unload();
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->GetAllAssetBundles(), expected);
   for (const std::string& path : expected) {
+    Loader::AddAssetBundleForTests(path, root + path.substr(17) + std::string(Loader::BundleExtension));
     auto bundled = Loader::LoadBySourcePath<engine::Object>(path);
     ASSERT_TRUE(bundled) << path;
     if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(bundled)) {
@@ -340,6 +389,7 @@ TEST_F(LoaderTest, TheBuildWritesABundleOfEveryShippedAsset) {
       EXPECT_EQ(text->text(), builtIn->text()) << path;
     }
   }
+  EXPECT_EQ(Loader::BundledPaths(), expected);
   EXPECT_FALSE(log.Contains("AssetBundle"));
   EXPECT_TRUE(engine::AssetBundle::LoadedBundleNames().empty());
 }
