@@ -66,15 +66,21 @@ RedPointView* RedPointView::AddPolling(const std::string& key, int interval) {
 }
 
 RedPointView* RedPointView::AddPollings(std::vector<std::string> keys, int interval) {
+  pollings_.push_back({std::move(keys), interval});
+  if (active_) StartPolling(pollings_.back());
+  return this;
+}
+
+// A tracked timer: the deactivation kills it, the next activation starts it again.
+void RedPointView::StartPolling(const Polling& polling) {
   std::weak_ptr<BaseComponent> self = weak_from_this();
   GetTimerClock()
-      ->SetIntervalUpdate(static_cast<float>(interval))
-      .OnUpdate([self, keys = std::move(keys)] {
+      ->SetIntervalUpdate(static_cast<float>(polling.interval))
+      .OnUpdate([self, keys = polling.keys] {
         auto view = std::static_pointer_cast<RedPointView>(self.lock());
         if (!view) return;
         for (const auto& key : keys) view->AutoFresh(key);
       });
-  return this;
 }
 
 void RedPointView::SetRedPointFresh(FreshCallBack callback) { freshCallBack = std::move(callback); }
@@ -83,11 +89,14 @@ std::string RedPointView::CountText(int32_t count) { return count >= 100 ? "99+"
 
 void RedPointView::OnActivate() {
   UIComponent::OnActivate();
+  active_ = true;
   FreshAll();
   AddChangeEvent();
+  for (const Polling& polling : pollings_) StartPolling(polling);
 }
 
 void RedPointView::OnDeactivate() {
   UIComponent::OnDeactivate();
+  active_ = false;
   RemoveChangeEvent();
 }

@@ -2,7 +2,7 @@
 // Badge dots: shows and hides the badge components of badge keys from the counts of the
 // badge model. A screen attaches one with AddComponent to a component that stays active while
 // the screen is shown, registers its buttons' badge children by key and may poll some keys.
-// Refreshes at every activation and on each redPointChange (9) while active.
+// Refreshes at every activation, on each redPointChange (9) and by its pollings while active.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +37,8 @@ class RedPointView : public UIComponent {
   RedPointView* AutoFresh(const std::string& key);
   RedPointView* AddChangeEvent();
   RedPointView* RemoveChangeEvent();
-  // Refreshes the keys every interval seconds until the host deactivates.
+  // Refreshes the keys every interval seconds while the host is active, from now (when it is)
+  // and again from each later activation.
   RedPointView* AddPolling(const std::string& key, int interval);
   RedPointView* AddPollings(std::vector<std::string> keys, int interval);
   static void SetRedPointFresh(FreshCallBack callback);
@@ -51,5 +52,13 @@ class RedPointView : public UIComponent {
   static void ResetForTests() { freshCallBack = nullptr; }
 
  private:
+  struct Polling {
+    std::vector<std::string> keys;
+    int interval;
+  };
+  void StartPolling(const Polling& polling);
+
   bool subscribed_ = false;
+  bool active_ = false;
+  std::vector<Polling> pollings_;
 };

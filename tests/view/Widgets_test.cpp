@@ -104,7 +104,7 @@ TEST_F(RedPointViewTest, TheBadgeEventRefreshesOnlyItsKeyWhileTheHostIsActive) {
   EXPECT_EQ(dotA->title(), "8");
 }
 
-TEST_F(RedPointViewTest, PollingLastsForOneActivation) {
+TEST_F(RedPointViewTest, PollingRunsWhileTheHostIsActiveAndResumesWithIt) {
   badges->AddPollings({"A", "R"}, 5);
   counts = {{"A", 2}, {"R", 1}};
   Frames(48, 0.1f);
@@ -113,11 +113,38 @@ TEST_F(RedPointViewTest, PollingLastsForOneActivation) {
   EXPECT_EQ(dotA->title(), "2");
   EXPECT_FALSE(dotR->visible());
 
+  // Hidden: no polling. Shown again: refreshed at once, then polled every 5 s by one timer.
   host->SetVisible(false);
-  host->SetVisible(true);
   counts["A"] = 3;
-  Frames(120, 0.1f);
-  EXPECT_EQ(dotA->title(), "2") << "the polling does not resume";
+  Frames(60, 0.1f);
+  EXPECT_EQ(dotA->title(), "2");
+  int asked = 0;
+  RedPointView::SetRedPointFresh([&](const std::string& key) {
+    if (key == "A") ++asked;
+    return counts[key];
+  });
+  host->SetVisible(true);
+  EXPECT_EQ(dotA->title(), "3");
+  counts["A"] = 4;
+  Frames(48, 0.1f);
+  EXPECT_EQ(dotA->title(), "3");
+  Frames(4, 0.1f);
+  EXPECT_EQ(dotA->title(), "4") << "the polling resumed";
+  EXPECT_EQ(asked, 2) << "the activation's refresh and one poll";
+
+  // Registered while the host is hidden, a polling starts with the next activation.
+  host->SetVisible(false);
+  badges->AddPolling("B", 2);
+  counts["B"] = 1;
+  Frames(30, 0.1f);
+  EXPECT_FALSE(dotB->visible());
+  host->SetVisible(true);
+  counts["B"] = 0;
+  Frames(21, 0.1f);
+  EXPECT_FALSE(dotB->visible());
+  counts["B"] = 1;
+  Frames(21, 0.1f);
+  EXPECT_TRUE(dotB->visible());
 }
 
 TEST_F(RedPointViewTest, NothingHappensWithoutACountSource) {
