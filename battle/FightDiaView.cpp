@@ -1,6 +1,7 @@
 #include "battle/FightDiaView.h"
 
 #include "battle/FightSpaceView.h"
+#include "core/EventCenter.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
@@ -19,8 +20,7 @@ TORVESSA_FIELDS(FightDiaView, resetBtn, getBtn, getPoint)
 FightDiaView* FightDiaView::ShowView() { return UIManager::PushView<FightDiaView>(PkgName::Main, ComName::FightDia); }
 
 FightDiaView::FightDiaView()
-    : FightChallengeView({SelectType::钻石本, "FightDia", false, &SysGlobal::diaDesc, 750, 280}),
-      roleListener([this](const nlohmann::ordered_json& change) { OnRoleChange(change); }) {}
+    : FightChallengeView({SelectType::钻石本, "FightDia", false, &SysGlobal::diaDesc, 750, 280}) {}
 
 const SysNumber* FightDiaView::Stage() const { return SysNumberController::GetByNumber(kStage); }
 
@@ -37,13 +37,13 @@ void FightDiaView::OnCreate() {
 
 void FightDiaView::OnActivate() {
   FightChallengeView::OnActivate();
-  EventCenter::AddListener(GameEvent::roleChange, roleListener);
+  EventCenter::AddListener(GameEvent::roleChange, EventCenter::Method(this, &FightDiaView::OnRoleChange));
   if (getPoint != nullptr && roleModel != nullptr) getPoint->SetVisible(roleModel->HasDiaFightReward());
 }
 
 void FightDiaView::OnDeactivate() {
   FightChallengeView::OnDeactivate();
-  EventCenter::RemoveListener(GameEvent::roleChange, roleListener);
+  EventCenter::RemoveListener(GameEvent::roleChange, EventCenter::Method(this, &FightDiaView::OnRoleChange));
 }
 
 void FightDiaView::ShowButtons() {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "battle/FightChallengeView.h"
-#include "core/EventCenter.h"
 #include "platform/async/task.h"
 
 class FightDiaView : public FightChallengeView {
@@ -45,6 +44,4 @@ class FightDiaView : public FightChallengeView {
   void OnGet();
   async::Task<void> ResetAttempts(bool makeUp);
   static async::Task<void> GetReward();
-
-  EventCenter::Callback<nlohmann::ordered_json> roleListener;
 };

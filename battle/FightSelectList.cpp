@@ -1,5 +1,6 @@
 #include "battle/FightSelectList.h"
 
+#include "core/EventCenter.h"
 #include "core/FormulaExtension.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
@@ -67,10 +68,7 @@ void FightSelectItem::OnSweep() {
 // ---- the list ----
 
 FightSelectListView::FightSelectListView(Info info)
-    : info_(info),
-      dayListener([this] { FreshList(); }),
-      roleListener([this](const nlohmann::ordered_json& change) { OnRoleChange(change); }),
-      itemListener([this](int32_t sysId, int32_t num) { OnItemChange(sysId, num); }) {}
+    : info_(info) {}
 
 void FightSelectListView::OnCreate() {
   UIComponent::OnCreate();
@@ -92,9 +90,9 @@ void FightSelectListView::OnCreate() {
 
 void FightSelectListView::OnActivate() {
   UIComponent::OnActivate();
-  EventCenter::AddListener(GameEvent::weeTimeChange, dayListener);
-  EventCenter::AddListener(GameEvent::roleChange, roleListener);
-  EventCenter::AddListener(GameEvent::itemChange, itemListener);
+  EventCenter::AddListener(GameEvent::weeTimeChange, EventCenter::Method(this, &FightSelectListView::FreshList));
+  EventCenter::AddListener(GameEvent::roleChange, EventCenter::Method(this, &FightSelectListView::OnRoleChange));
+  EventCenter::AddListener(GameEvent::itemChange, EventCenter::Method(this, &FightSelectListView::OnItemChange));
   FreshList();
   FreshTimes();
   FreshNum();
@@ -102,9 +100,9 @@ void FightSelectListView::OnActivate() {
 
 void FightSelectListView::OnDeactivate() {
   UIComponent::OnDeactivate();
-  EventCenter::RemoveListener(GameEvent::weeTimeChange, dayListener);
-  EventCenter::RemoveListener(GameEvent::roleChange, roleListener);
-  EventCenter::RemoveListener(GameEvent::itemChange, itemListener);
+  EventCenter::RemoveListener(GameEvent::weeTimeChange, EventCenter::Method(this, &FightSelectListView::FreshList));
+  EventCenter::RemoveListener(GameEvent::roleChange, EventCenter::Method(this, &FightSelectListView::OnRoleChange));
+  EventCenter::RemoveListener(GameEvent::itemChange, EventCenter::Method(this, &FightSelectListView::OnItemChange));
 }
 
 void FightSelectListView::OnRoleChange(const nlohmann::ordered_json& change) {

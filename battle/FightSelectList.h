@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/EventCenter.h"
 #include "data/RoleModel.h"
 #include "net/Result.h"
 #include "platform/async/task.h"
@@ -104,7 +103,4 @@ class FightSelectListView : public UIComponent {
 
   Info info_;
   std::vector<int32_t> stages_;
-  EventCenter::Callback<> dayListener;
-  EventCenter::Callback<nlohmann::ordered_json> roleListener;
-  EventCenter::Callback<int32_t, int32_t> itemListener;
 };

@@ -10,6 +10,7 @@
 #include "battle/FightSelectCardView.h"
 #include "battle/FightSelectGemView.h"
 #include "battle/FightSpaceView.h"
+#include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
@@ -53,10 +54,6 @@ void OnClick(ui::Button* button, std::function<void()> action) {
 
 FightView* FightView::ShowView() { return UIManager::PushView<FightView>(PkgName::Main, ComName::Fight); }
 
-FightView::FightView()
-    : squadListener([this] { FreshSquad(); }),
-      roleListener([this](const nlohmann::ordered_json& change) { OnRoleChange(change); }) {}
-
 void FightView::OnCreate() {
   UIComponent::OnCreate();
   AutoBindGObject(this, handUpCom);
@@ -87,8 +84,8 @@ void FightView::OnCreate() {
 
 void FightView::OnActivate() {
   UIComponent::OnActivate();
-  EventCenter::AddListener(GameEvent::squadChange, squadListener);
-  EventCenter::AddListener(GameEvent::roleChange, roleListener);
+  EventCenter::AddListener(GameEvent::squadChange, EventCenter::Method(this, &FightView::FreshSquad));
+  EventCenter::AddListener(GameEvent::roleChange, EventCenter::Method(this, &FightView::OnRoleChange));
   if (roleModel == nullptr) return;
   const Role& role = roleModel->main();
   if (numberText != nullptr) numberText->SetText("关卡-" + std::to_string(role.number));
@@ -107,8 +104,8 @@ void FightView::OnActivate() {
 void FightView::OnDeactivate() {
   UIComponent::OnDeactivate();
   if (fightSpaceView != nullptr) fightSpaceView->SetPause(true);
-  EventCenter::RemoveListener(GameEvent::squadChange, squadListener);
-  EventCenter::RemoveListener(GameEvent::roleChange, roleListener);
+  EventCenter::RemoveListener(GameEvent::squadChange, EventCenter::Method(this, &FightView::FreshSquad));
+  EventCenter::RemoveListener(GameEvent::roleChange, EventCenter::Method(this, &FightView::OnRoleChange));
 }
 
 void FightView::OnRoleChange(const nlohmann::ordered_json& change) {

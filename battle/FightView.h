@@ -6,7 +6,6 @@
 // reward, and the entries to the other battles.
 #include <cstdint>
 
-#include "core/EventCenter.h"
 #include "core/TimerManager.h"
 #include "data/RoleModel.h"
 #include "platform/async/task.h"
@@ -27,8 +26,6 @@ class FightView : public UIComponent {
   static constexpr int64_t kDoubleAfterMs = 3599999;
 
   static FightView* ShowView();
-
-  FightView();
 
   void OnCreate() override;
   void OnActivate() override;
@@ -74,7 +71,4 @@ class FightView : public UIComponent {
   void OnQuick();
   async::Task<void> Claim(bool doubled, bool makeUp);
   static async::Task<void> Quick(bool makeUp);
-
-  EventCenter::Callback<> squadListener;
-  EventCenter::Callback<nlohmann::ordered_json> roleListener;
 };

@@ -1,9 +1,12 @@
 // One answer with 200 change entries through the answer algorithm: parse, sort by change
-// number, and broadcast each entry to a listener of its event.
+// number, and broadcast each entry to a listener of its event. And the bus alone: one change
+// broadcast to the operations of eight subscribers owned by shared_ptrs, as views are.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/EventCenter.h"
 #include "net/BaseController.h"
@@ -46,5 +49,25 @@ void BM_AnswerWith200Changes(benchmark::State& state) {
   EventCenter::Reset();
 }
 BENCHMARK(BM_AnswerWith200Changes);
+
+struct View : std::enable_shared_from_this<View> {
+  int64_t received = 0;
+  void OnChange(const Json& d) { received += static_cast<int64_t>(d.size()); }
+};
+
+void BM_BroadcastToEightViews(benchmark::State& state) {
+  EventCenter::Reset();
+  std::vector<std::shared_ptr<View>> views;
+  for (int i = 0; i < 8; ++i) {
+    views.push_back(std::make_shared<View>());
+    EventCenter::AddListener(GameEvent::roleChange, EventCenter::Method(views.back().get(), &View::OnChange));
+  }
+  const Json change = {{"gold", 1}, {"number", 2}};
+  for (auto _ : state) EventCenter::BroadcastAs<Json>(GameEvent::roleChange, change);
+  benchmark::DoNotOptimize(views.front()->received);
+  state.SetItemsProcessed(state.iterations() * 8);
+  EventCenter::Reset();
+}
+BENCHMARK(BM_BroadcastToEightViews);
 
 }  // namespace

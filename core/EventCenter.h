@@ -6,7 +6,8 @@
 // (EventCenter::Function), or by the handle it was created with (a Callback built from a
 // lambda keeps its identity through copies), so a subscriber can unsubscribe with a callback
 // built again the same way. Broadcasts call the listeners subscribed when they began, in
-// subscription order; one listener's failure is logged and the others are still called.
+// subscription order, except those of an object destroyed meanwhile (Method); one listener's
+// failure is logged and the others are still called.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -90,13 +91,22 @@ class EventCenter {
     eventdetail::Key key_;
   };
 
-  // The operation `method` of `object`; equal for the same object and operation.
+  // The operation `method` of `object`; equal for the same object and operation. When a
+  // shared_ptr owns the object (enable_shared_from_this), the callback does nothing once the
+  // object is gone, so a broadcast under way skips a subscriber destroyed meanwhile.
   template <class T, class R, class... P>
   static Callback<eventdetail::Normal_t<P>...> Method(T* object, R (T::*method)(P...)) {
     eventdetail::Key key;
     key.object = object;
     static_assert(sizeof(method) <= sizeof(key.op));
     std::memcpy(key.op.data(), &method, sizeof(method));
+    if constexpr (requires { object->weak_from_this(); }) {
+      if (auto alive = object->weak_from_this(); !alive.expired())
+        return {[alive = std::move(alive), object, method](const eventdetail::Normal_t<P>&... a) {
+                  if (!alive.expired()) (object->*method)(a...);
+                },
+                key};
+    }
     return {[object, method](const eventdetail::Normal_t<P>&... a) { (object->*method)(a...); }, key};
   }
   // A free function; equal for the same function.

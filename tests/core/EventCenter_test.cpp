@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -84,6 +85,43 @@ TEST_F(Bus, BroadcastUsesTheListAsItWasWhenItBegan) {
   EventCenter::RemoveListener(GameEvent::diaChange, first);
   EventCenter::Broadcast(GameEvent::diaChange);
   EXPECT_EQ(calls, (std::vector<std::string>{"added"}));
+}
+
+TEST_F(Bus, ABroadcastSkipsSubscribersDestroyedMeanwhile) {
+  // Subscribers owned by shared_ptrs, as views are. Their owners let go without freeing the
+  // objects (a no-op deleter), so that a call to a subscriber that went away is seen.
+  struct Owned : std::enable_shared_from_this<Owned> {
+    Owned(std::vector<std::string>* c, std::string n) : calls(c), name(std::move(n)) {}
+    void OnNothing() { calls->push_back(name); }
+    std::vector<std::string>* calls;
+    std::string name;
+  };
+  Owned first(&calls, "first"), doomed(&calls, "doomed"), removed(&calls, "removed"), leaked(&calls, "leaked");
+  auto own = [](Owned& o) { return std::shared_ptr<Owned>(&o, [](Owned*) {}); };
+  std::shared_ptr<Owned> owners[] = {own(first), own(doomed), own(removed), own(leaked)};
+  EventCenter::Callback<> destroyer = [&] {
+    calls.push_back("destroyer");
+    // A view going away unsubscribes, then dies; another only unsubscribes.
+    EventCenter::RemoveListener(GameEvent::goldChange, EventCenter::Method(&doomed, &Owned::OnNothing));
+    owners[1].reset();
+    EventCenter::RemoveListener(GameEvent::goldChange, EventCenter::Method(&removed, &Owned::OnNothing));
+  };
+  EventCenter::AddListener(GameEvent::goldChange, EventCenter::Method(&first, &Owned::OnNothing));
+  EventCenter::AddListener(GameEvent::goldChange, destroyer);
+  EventCenter::AddListener(GameEvent::goldChange, EventCenter::Method(&doomed, &Owned::OnNothing));
+  EventCenter::AddListener(GameEvent::goldChange, EventCenter::Method(&removed, &Owned::OnNothing));
+  EventCenter::AddListener(GameEvent::goldChange, EventCenter::Method(&leaked, &Owned::OnNothing));
+  EventCenter::Broadcast(GameEvent::goldChange);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "destroyer", "removed", "leaked"}))
+      << "one only unsubscribed is still called in this broadcast";
+
+  // One that went away without unsubscribing is skipped by every later broadcast.
+  calls.clear();
+  owners[3].reset();
+  EventCenter::RemoveListener(GameEvent::goldChange, destroyer);
+  EventCenter::Broadcast(GameEvent::goldChange);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(EventCenter::ListenerCount(GameEvent::goldChange), 2u);
 }
 
 TEST_F(Bus, NestedBroadcastRunsCompletelyFirst) {
