@@ -45,20 +45,25 @@ void FightBatteryView::SetIndex(SelectType type, int32_t i) {
   index = i;
 }
 
+Hero* FightBatteryView::hero() const {
+  return heroId_ != 0 && roleModel != nullptr ? roleModel->GetHero(heroId_) : nullptr;
+}
+
 void FightBatteryView::SetHero(Hero* info, bool limitRange) {
-  hero_ = info;
+  heroId_ = info != nullptr ? info->id : 0;
   SetInfo();
-  if (hero_ == nullptr) return;
-  hero_->SetAttackInterval();
-  time = attackInter = hero_->attInt;
-  radius_ = limitRange ? hero_->GetRange() + static_cast<int32_t>(view != nullptr ? view->width() : 0) / 2
+  if (info == nullptr) return;
+  info->SetAttackInterval();
+  time = attackInter = info->attInt;
+  radius_ = limitRange ? info->GetRange() + static_cast<int32_t>(view != nullptr ? view->width() : 0) / 2
                        : kIdleRadius;
-  const SysBattery* kind = SysBatteryController::GetBySysId(hero_->sysId);
+  const SysBattery* kind = SysBatteryController::GetBySysId(info->sysId);
   bulletName = kind != nullptr ? "组件-子弹-" + std::to_string(kind->bSize) : std::string();
 }
 
 void FightBatteryView::SetInfo() {
-  if (hero_ == nullptr) {
+  const Hero* placed = hero();
+  if (placed == nullptr) {
     SetPage(viewCtr, 0);
     if (button != nullptr) button->SetTitle(StringExtension::Green("+"));
     // A turret that left the slot leaves neither its level nor its stars behind.
@@ -67,16 +72,16 @@ void FightBatteryView::SetInfo() {
     return;
   }
   SetPage(viewCtr, 1);
-  if (levelText != nullptr) levelText->SetText("Lv." + std::to_string(hero_->level));
-  const SysBattery* kind = SysBatteryController::GetBySysId(hero_->sysId);
+  if (levelText != nullptr) levelText->SetText("Lv." + std::to_string(placed->level));
+  const SysBattery* kind = SysBatteryController::GetBySysId(placed->sysId);
   const std::string kindName = kind != nullptr ? kind->name : std::string();
   const std::string color = kind != nullptr ? kind->toColor : std::string();
-  std::string text = !hero_->name.empty() && hero_->name != kindName
-                         ? StringExtension::Color(hero_->name, color) + "\n" + StringExtension::Size(kindName, 24)
+  std::string text = !placed->name.empty() && placed->name != kindName
+                         ? StringExtension::Color(placed->name, color) + "\n" + StringExtension::Size(kindName, 24)
                          : StringExtension::Size(StringExtension::Color(kindName, color), 36);
-  if (roleModel != nullptr) text += roleModel->GetGemsDescChar(hero_->id);
+  if (roleModel != nullptr) text += roleModel->GetGemsDescChar(placed->id);
   if (button != nullptr) button->SetTitle(text);
-  FreshStarUI(*hero_);
+  FreshStarUI(*placed);
 }
 
 void FightBatteryView::FreshStarUI(const Hero& info) {
@@ -84,12 +89,12 @@ void FightBatteryView::FreshStarUI(const Hero& info) {
 }
 
 void FightBatteryView::SetRedPoint(bool show) {
-  if (redPoint != nullptr) redPoint->SetVisible(show && hero_ == nullptr);
+  if (redPoint != nullptr) redPoint->SetVisible(show && hero() == nullptr);
 }
 
 void FightBatteryView::SetLineData(bool showLine) {
   if (line == nullptr) return;
-  if (hero_ == nullptr || !showLine) {
+  if (hero() == nullptr || !showLine) {
     line->SetVisible(false);
     return;
   }
@@ -151,16 +156,17 @@ FightEnemy* FightBatteryView::FindTarget(const std::vector<FightEnemy*>& enemys,
 
 void FightBatteryView::Fire(FightEnemy* target) {
   SetAttackInterval();
-  if (hero_ == nullptr || spaceView == nullptr || spaceView->space == nullptr) return;
+  const Hero* placed = hero();
+  if (placed == nullptr || spaceView == nullptr || spaceView->space == nullptr) return;
   if (bulletName.empty()) {
-    engine::Log::Error("FightBatteryView: turret type " + std::to_string(hero_->sysId) +
+    engine::Log::Error("FightBatteryView: turret type " + std::to_string(placed->sysId) +
                        " has no SysBattery row; it does not fire");
     return;
   }
   auto* bullet = GetGComponentAndBindComponent<ui::Component, FightBulletView>(spaceView->space, "Main", bulletName);
   if (bullet == nullptr) return;
   bullet->view->SetXY(xy_);
-  bullet->SetSpaceView(spaceView)->SetInfo(*hero_)->SetTarget(target)->Run();
+  bullet->SetSpaceView(spaceView)->SetInfo(*placed)->SetTarget(target)->Run();
 }
 
 void FightBatteryView::OnClick() {
@@ -170,6 +176,6 @@ void FightBatteryView::OnClick() {
     picker();
     return;
   }
-  if (hero_ != nullptr) FightBatteryInfoView::ShowView(button, spaceView, selectType, hero_->id);
+  if (const Hero* placed = hero()) FightBatteryInfoView::ShowView(button, spaceView, selectType, placed->id);
   else if (!spaceView->start()) picker();
 }

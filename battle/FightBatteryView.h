@@ -27,7 +27,9 @@ class FightBatteryView : public UIComponent {
   static constexpr int32_t kIdleRadius = 600;
   static constexpr int kStars = 7;
 
-  Hero* hero() const { return hero_; }
+  // The placed turret, looked up in the player model by its id, so that a turret the model no
+  // longer holds (after a log-out) is no turret of the slot.
+  Hero* hero() const;
   // The slot's centre in the field's coordinates.
   engine::Vector2 xy() const { return xy_; }
   int32_t radius() const { return radius_; }
@@ -36,7 +38,8 @@ class FightBatteryView : public UIComponent {
   void SetSpaceView(FightSpaceView* space) { spaceView = space; }
   void SetLine(ui::Component* l) { line = l; }
   void SetIndex(SelectType type, int32_t i);
-  // Places a turret (or none): its interval and reach; limitRange false gives the idle reach.
+  // Places a turret of the player model (or none): its interval and reach; limitRange false
+  // gives the idle reach.
   void SetHero(Hero* info, bool limitRange);
   void SetInfo();
   void FreshStarUI(const Hero& info);
@@ -64,7 +67,7 @@ class FightBatteryView : public UIComponent {
  private:
   void OnClick();
 
-  Hero* hero_ = nullptr;
+  int32_t heroId_ = 0;  // 0: no turret
   engine::Vector2 xy_;
   int32_t radius_ = 0;
   float time = 0;

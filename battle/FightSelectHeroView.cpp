@@ -93,27 +93,31 @@ void FightSelectHeroView::OnActivate() {
 
 void FightSelectHeroView::LoadList() {
   if (roleModel == nullptr || list == nullptr) return;
-  heroes = roleModel->GetHeroes(heroBox != nullptr && !heroBox->value().empty() ? heroBox->value() : "0");
+  heroes = roleModel->GetHeroIds(heroBox != nullptr && !heroBox->value().empty() ? heroBox->value() : "0");
   list->SetNumItems(static_cast<int>(heroes.size()));
   const std::vector<int32_t>* squad = roleModel->GetSquad(selectType);
   int selected = -1;
   if (squad != nullptr && InRange(*squad, index)) {
     const int32_t id = (*squad)[static_cast<size_t>(index)];
-    auto it = std::find_if(heroes.begin(), heroes.end(), [id](const Hero* h) { return h->id == id; });
+    auto it = std::find(heroes.begin(), heroes.end(), id);
     if (id != 0 && it != heroes.end()) selected = static_cast<int>(it - heroes.begin());
   }
   list->SetSelectedIndex(selected);
 }
 
-Hero* FightSelectHeroView::Selected() const {
-  const int i = list != nullptr ? list->selectedIndex() : -1;
-  return i >= 0 && static_cast<size_t>(i) < heroes.size() ? heroes[static_cast<size_t>(i)] : nullptr;
+Hero* FightSelectHeroView::Listed(int i) const {
+  return roleModel != nullptr && i >= 0 && static_cast<size_t>(i) < heroes.size()
+             ? roleModel->GetHero(heroes[static_cast<size_t>(i)])
+             : nullptr;
 }
 
+Hero* FightSelectHeroView::Selected() const { return Listed(list != nullptr ? list->selectedIndex() : -1); }
+
 void FightSelectHeroView::RenderCard(int i, ui::Object* cell) {
-  if (i < 0 || static_cast<size_t>(i) >= heroes.size()) return;
+  const Hero* hero = Listed(i);
+  if (hero == nullptr) return;
   if (auto* card = AddComponent<HeroItem>(dynamic_cast<ui::Component*>(cell)))
-    card->SetInfo(*heroes[static_cast<size_t>(i)])->SetIsUp(selectType)->Fresh()->HideBtns();
+    card->SetInfo(*hero)->SetIsUp(selectType)->Fresh()->HideBtns();
 }
 
 void FightSelectHeroView::OnDown() {

@@ -30,7 +30,7 @@ class FightSelectHeroView : public UIComponent {
 
   ui::ComboBox* heroBox = nullptr;  // the kind filter
   ui::List* list = nullptr;         // one turret card per hero
-  std::vector<Hero*> heroes;
+  std::vector<int32_t> heroes;  // the listed turrets, by id
   ui::Button* okBtn = nullptr;
   ui::Button* backBtn = nullptr;
   ui::Button* downBtn = nullptr;
@@ -41,6 +41,8 @@ class FightSelectHeroView : public UIComponent {
   void LoadList();
 
  private:
+  // The turret of list row i, when the player model still holds it.
+  Hero* Listed(int i) const;
   void RenderCard(int i, ui::Object* cell);
   void OnOk();
   void OnDown();

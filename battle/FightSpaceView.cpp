@@ -211,8 +211,10 @@ void FightSpaceView::FreshHeroes(const std::vector<int32_t>& list, bool limitRan
         " slots; the places beyond the slots are not shown");
   const auto placed = std::count_if(list.begin(), list.end(), [](int32_t id) { return id != 0; });
   const int32_t room = roleModel != nullptr ? std::min(roleModel->GetHeroNum(), RoleModel::GetMaxHeroNum(selectType_)) : 0;
-  for (size_t j = 0; j < std::min(list.size(), batterys.size()); ++j) {
-    Hero* hero = roleModel != nullptr && list[j] != 0 ? roleModel->GetHero(list[j]) : nullptr;
+  // A slot beyond a short squad is an empty place, not the place of an earlier squad.
+  for (size_t j = 0; j < batterys.size(); ++j) {
+    const int32_t id = j < list.size() ? list[j] : 0;
+    Hero* hero = roleModel != nullptr && id != 0 ? roleModel->GetHero(id) : nullptr;
     FightBatteryView* slot = batterys[j];
     slot->SetHero(hero, limitRange);
     slot->SetRedPoint(placed < room);

@@ -94,7 +94,8 @@ class FightSpaceView : public UIComponent {
   void Enter(const SysNumber* cfg);
   // Every slot visible, or only those that hold a turret.
   void SetBatterys(bool active);
-  // Places a squad (hero ids, 0 for an empty place) on the slots in order.
+  // Places a squad (hero ids, 0 for an empty place) on the slots in order; slots beyond a
+  // shorter squad are empty places.
   void FreshHeroes(const std::vector<int32_t>& list, bool limitRange, const std::vector<int32_t>* upNewIds);
   void Exit();
   // Every child of `space` back to its pool, once.

@@ -518,6 +518,12 @@ std::vector<Hero*> RoleModel::GetHeroes(const std::string& type) {
   return list;
 }
 
+std::vector<int32_t> RoleModel::GetHeroIds(const std::string& type) {
+  std::vector<int32_t> ids;
+  for (const Hero* hero : GetHeroes(type)) ids.push_back(hero->id);
+  return ids;
+}
+
 LuckyDraw* RoleModel::GetLuckyDraw(int32_t sysId) {
   auto it = main_.luckys.find(std::to_string(sysId));
   return it != main_.luckys.end() ? &it->second : nullptr;

@@ -116,6 +116,9 @@ class RoleModel : public BaseModel {
   // "0": every turret; else the turrets of that type. Damage per minute refreshed; sorted by
   // damage per minute, level and star (each descending), then type.
   std::vector<Hero*> GetHeroes(const std::string& type);
+  // The ids of GetHeroes(type), in its order: what a screen keeps of a list it shows, since the
+  // records themselves go with the next registration.
+  std::vector<int32_t> GetHeroIds(const std::string& type);
   // 6 for the diamond battle, 5 otherwise.
   static int32_t GetMaxHeroNum(SelectType type) { return type == SelectType::钻石本 ? 6 : 5; }
   // 0: Role.squad; 1..4: the local squad (null before OnLogined); other values: null.

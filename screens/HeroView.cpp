@@ -45,8 +45,8 @@ void HeroView::OnCreate() {
     list->SetVirtual();
     list->itemRenderer = [this](int index, const ui::Object::Ptr& item) {
       auto* card = AddComponent<HeroItem>(dynamic_cast<ui::Component*>(item.get()));
-      if (card == nullptr || index < 0 || index >= static_cast<int>(heroes.size())) return;
-      card->SetInfo(*heroes[static_cast<size_t>(index)])->Fresh();
+      if (card == nullptr || roleModel == nullptr || index < 0 || index >= static_cast<int>(heroes.size())) return;
+      if (const Hero* hero = roleModel->GetHero(heroes[static_cast<size_t>(index)])) card->SetInfo(*hero)->Fresh();
     };
   }
   std::vector<std::string> names{"全部"}, values{"0"};
@@ -86,7 +86,7 @@ void HeroView::OnHeroesChanged(const reflect::Json& /*data*/) { OnSort(); }
 
 void HeroView::OnSort() {
   const std::string kind = heroBox != nullptr && !heroBox->value().empty() ? heroBox->value() : "0";
-  heroes = roleModel != nullptr ? roleModel->GetHeroes(kind) : std::vector<Hero*>{};
+  heroes = roleModel != nullptr ? roleModel->GetHeroIds(kind) : std::vector<int32_t>{};
   if (list != nullptr) list->SetNumItems(static_cast<int>(heroes.size()));
 }
 

@@ -33,7 +33,7 @@ class HeroView : public UIComponent {
   ui::ComboBox* buyHeroBox = nullptr;
   ui::ComboBox* heroBox = nullptr;
   ui::List* list = nullptr;
-  std::vector<Hero*> heroes;  // the shown turrets
+  std::vector<int32_t> heroes;  // the shown turrets, by id
   RoleModel* roleModel = nullptr;
 
  private:

@@ -42,7 +42,7 @@ class Picker : public ScreenTest {
   // Selects the card of a hero; false when the list does not show it.
   static bool Select(FightSelectHeroView* picker, int32_t id) {
     for (size_t i = 0; i < picker->heroes.size(); ++i)
-      if (picker->heroes[i]->id == id) {
+      if (picker->heroes[i] == id) {
         picker->list->SetSelectedIndex(static_cast<int>(i));
         return true;
       }
@@ -53,7 +53,7 @@ class Picker : public ScreenTest {
     for (const Hero* h : heroes) ids.push_back(h->id);
     return ids;
   }
-  static std::vector<int32_t> Shown(FightSelectHeroView* picker) { return Ids(picker->heroes); }
+  static std::vector<int32_t> Shown(FightSelectHeroView* picker) { return picker->heroes; }
   std::string Saved(SelectType mode) const { return engine::Prefs::GetString(RoleModel::SquadKey(mode, "p1")); }
 };
 
@@ -82,7 +82,7 @@ TEST_F(Picker, TheListShowsTheCardsOfTheKindWithTheTurretOfThePlacePreselected) 
     auto cell = std::dynamic_pointer_cast<ui::Component>(picker->list->GetChildAt(c));
     auto* card = UIManager::AddComponent<HeroItem>(cell.get());
     const int index = picker->list->ChildIndexToItemIndex(static_cast<int>(c));
-    EXPECT_EQ(card->info.id, picker->heroes[static_cast<size_t>(index)]->id);
+    EXPECT_EQ(card->info.id, picker->heroes[static_cast<size_t>(index)]);
     EXPECT_EQ(card->upCtr->selectedIndex(), card->info.id == 3 ? 1 : 0) << card->info.id;
     EXPECT_FALSE(card->upLvBtn->visible());
     EXPECT_FALSE(card->starUpBtn->visible());
