@@ -192,7 +192,7 @@ int64_t Check(GameCall& call, const Json& cfg) {
   const bool dia = stage == kDiaStage;
   const auto plain = crypto::AesDecrypt(call.body.Text("data", 64 * 1024), call.services.config.battleReportKey);
   if (!plain) BadReport("无法解密");
-  const Json record = Json::parse(*plain, nullptr, false);
+  const Json record = ReadJson(*plain);
   if (record.is_discarded() || !record.is_object()) BadReport("格式错误");
   for (const char* key : {"i1", "i2", "list"})
     if (!record.contains(key) || !record[key].is_array()) BadReport("格式错误");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ inline constexpr int32_t kPayloadTooLarge = 413;
 inline constexpr int32_t kUnsupportedMediaType = 415;
 inline constexpr int32_t kInternalServerError = 500;
 inline constexpr int32_t kNotImplemented = 501;
+inline constexpr int32_t kServiceUnavailable = 503;
 inline constexpr int32_t kNoResource = 4000;
 inline constexpr int32_t kRoleAlreadyHasPlayerName = 4009;
 inline constexpr int32_t kCodeNotExist = 5001;
@@ -73,11 +75,18 @@ Answer Failure(int32_t status, std::string message);
 // A change entry.
 Json Change(int32_t event, Json data);
 
+// Arrays and objects nest at most this deep in a text the servers read.
+inline constexpr int kMaxJsonDepth = 32;
+
+// One JSON value read from a text another program wrote: a discarded value when the text is not
+// one JSON value or nests deeper than kMaxJsonDepth (then `tooDeep` is set).
+Json ReadJson(std::string_view text, bool* tooDeep = nullptr);
+
 // The body of a call: an empty body or one JSON object. Missing or mistyped members refuse
 // the call with 400.
 class Body {
  public:
-  // Throws Refusal(400) when the text is neither empty nor a JSON object.
+  // Throws Refusal(400) when the text is neither empty nor a JSON object, or nests too deep.
   static Body Parse(const std::string& text);
 
   bool Has(const char* key) const;

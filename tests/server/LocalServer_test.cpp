@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 
+#include "battle/CheckData.h"
 #include "core/App.h"
 #include "core/StringExtension.h"
 #include "net/UpdateController.h"
@@ -208,6 +209,9 @@ TEST_F(ServerTest, GameCallsWithoutAValidTokenAreUnauthorised) {
 TEST_F(ServerTest, BadCallsGetTheProtocolsErrorCodes) {
   Login("player03");
   const std::string bearer = "Bearer " + BaseController::GetAccessToken();
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto deepReport = StringExtension::AesEncrypt(R"({"i1":)" + nested(24000) + R"(,"i2":[]})", *BattleReportKey::Get());
+  ASSERT_TRUE(deepReport.has_value());
   struct Case {
     const char* what;
     bool game;
@@ -231,9 +235,11 @@ TEST_F(ServerTest, BadCallsGetTheProtocolsErrorCodes) {
       {"squad with a turret twice", true, "/Role/changeSquad", R"({"heroes":[1,1,0,0,0]})", 5034},
       {"SQL in a name", false, "/user/login", R"({"account":"x' OR '1'='1","password":"x"})", 40002},
       {"body too large", false, "/user/login", std::string(70000, ' '), 413},
-      {"deeply nested body", false, "/user/login", std::string(30000, '[') + std::string(30000, ']'), 400},
-      {"deeply nested member", true, "/Role/changeName", R"({"name":)" + std::string(20000, '[') + std::string(20000, ']') + "}",
-       400},
+      {"deeply nested body", false, "/user/login", nested(30000), 400},
+      {"deeply nested member", true, "/Role/changeName", R"({"name":)" + nested(20000) + "}", 400},
+      {"deeply nested member before another", false, "/user/login",
+       R"({"account":)" + nested(30000) + R"(,"password":"x"})", 400},
+      {"deeply nested battle report", true, "/Role/fightNumber", R"({"number":1,"data":")" + *deepReport + R"("})", 400},
   };
   for (const Case& c : cases) {
     const server::Reply reply =
