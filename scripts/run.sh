@@ -44,7 +44,7 @@ trap 'exit 143' TERM
 if ports=$("$server" --env "$env" --print-ports 2>/dev/null); then
   read -r game_port user_port <<<"$ports"
   if ! port_open "$game_port" && ! port_open "$user_port"; then
-    mkdir -p "$server_data"
+    mkdir -p -m 0700 "$server_data"
     "$server" --env "$env" --data "$server_data" >>"$server_data/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do

@@ -148,10 +148,13 @@ LocalServer::~LocalServer() { Stop(); }
 
 bool LocalServer::Start(std::string* error) {
   Impl& m = *impl_;
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::create_directories(m.options.dataDir, ec);
-  std::filesystem::permissions(m.options.dataDir, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, ec);
+  fs::path data(m.options.dataDir);
+  if (!data.has_filename()) data = data.parent_path();
+  if (data.has_parent_path()) fs::create_directories(data.parent_path(), ec);
+  // A folder made here is the user's alone; one that exists keeps its mode.
+  if (fs::create_directory(data, ec)) fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (!m.tables.Load(m.options.tablesDir, error)) return false;
   auto secrets = ReadJsonFile(m.options.secretsFile, error);
   if (!secrets) return false;

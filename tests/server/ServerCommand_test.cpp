@@ -56,28 +56,41 @@ TEST_F(ServerCommand, PortsComeFromTheSettingsEntry) {
 }
 
 TEST_F(ServerCommand, ItServesUntilItIsToldToStop) {
-  const std::string data = TempDir() + "/data";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl(TORVESSA_SERVER_PATH, TORVESSA_SERVER_PATH, "--data", data.c_str(), "--game-port", "0", "--user-port", "0",
-          "--quiet", static_cast<char*>(nullptr));
-    _exit(127);
+  namespace fs = std::filesystem;
+  const std::string existing = TempDir() + "/existing";
+  fs::create_directory(existing);
+  fs::permissions(existing, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                  fs::perm_options::replace);
+  struct Case {
+    const char* what;
+    std::string data;
+    fs::perms mode;
+  };
+  const Case cases[] = {
+      {"a folder it makes is the user's alone", TempDir() + "/made/data", fs::perms::owner_all},
+      {"a folder that exists keeps its mode", existing, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+  };
+  for (const Case& c : cases) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl(TORVESSA_SERVER_PATH, TORVESSA_SERVER_PATH, "--data", c.data.c_str(), "--game-port", "0", "--user-port",
+            "0", "--quiet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The store appears once it has started.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(c.data + "/server.db") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(c.data + "/server.db")) << c.what;
+    EXPECT_EQ(fs::status(c.data).permissions() & fs::perms::all, c.mode) << c.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
   }
-  // The store appears once it has started.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(data + "/server.db") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(std::filesystem::exists(data + "/server.db"));
-  EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all)
-      << "the data folder is the user's alone";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
