@@ -57,7 +57,6 @@ class PopulatedServer {
     o.gamePort = 0;
     o.userPort = 0;
     o.log = false;
-    o.keepAlive = false;
     server_ = std::make_unique<server::LocalServer>(o);
     if (!server_->Start(&error)) throw std::runtime_error(error);
   }

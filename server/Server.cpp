@@ -1,10 +1,4 @@
-// The library is built with TLS and compression support; its declarations must match.
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
 #include "server/Server.h"
-
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +10,7 @@
 #include <thread>
 
 #include "server/Crypto.h"
+#include "server/Listener.h"
 #include "server/Rules.h"
 
 namespace server {
@@ -43,8 +38,6 @@ std::optional<Json> ReadJsonFile(const std::string& path, std::string* error) {
   return json;
 }
 
-constexpr size_t kMaxBody = 64 * 1024;
-
 }  // namespace
 
 Turn& GameCall::Enter(const std::string& id) {
@@ -67,6 +60,8 @@ const Routes::GameRoute* Routes::FindGame(const std::string& path) const {
 }
 
 struct LocalServer::Impl {
+  explicit Impl(ServerOptions o) : options(std::move(o)) {}
+
   ServerOptions options;
   Store store;
   Tables tables;
@@ -75,7 +70,8 @@ struct LocalServer::Impl {
   Routes routes;
   Services services{store, tables, config, logins};
   std::mutex mutex;  // one call at a time over the store
-  httplib::Server gameHttp, userHttp;
+  Listener gameHttp{options.limits, [this](int status) { return RefusedAnswer(status); }};
+  Listener userHttp{options.limits, [this](int status) { return RefusedAnswer(status); }};
   std::thread gameThread, userThread;
   int gamePort = 0, userPort = 0;
   bool started = false;
@@ -115,22 +111,17 @@ struct LocalServer::Impl {
     return {200, Envelope(answer, now)};
   }
 
-  bool Bind(httplib::Server& http, int wanted, int& bound, const char* name, std::string* error) {
-    http.set_payload_max_length(kMaxBody);
-    http.set_keep_alive_max_count(options.keepAlive ? 100 : 1);
-    http.set_keep_alive_timeout(2);
-    http.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-      const int32_t status = res.status;
-      const char* text = status == code::kNotFound         ? "接口不存在"
-                         : status == code::kPayloadTooLarge ? "请求过大"
-                                                            : "请求格式错误";
-      res.set_content(Envelope(Failure(status, text), Now()), "application/json;charset=utf-8");
-    });
-    if (wanted == 0) {
-      bound = http.bind_to_any_port(options.host);
-    } else {
-      bound = http.bind_to_port(options.host, wanted) ? wanted : -1;
-    }
+  // The answer to a call the listener refused before it reached a rule.
+  std::string RefusedAnswer(int32_t status) const {
+    const char* text = status == code::kNotFound            ? "接口不存在"
+                       : status == code::kPayloadTooLarge    ? "请求过大"
+                       : status == code::kServiceUnavailable ? "连接过多，请稍后再试"
+                                                             : "请求格式错误";
+    return Envelope(Failure(status, text), Now());
+  }
+
+  bool Bind(Listener& http, int wanted, int& bound, const char* name, std::string* error) {
+    bound = http.Bind(options.host, wanted);
     if (bound <= 0) {
       if (error) *error = std::string("cannot listen for the ") + name + " on " + options.host + ":" +
                           std::to_string(wanted);
@@ -140,9 +131,7 @@ struct LocalServer::Impl {
   }
 };
 
-LocalServer::LocalServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
-  impl_->options = std::move(options);
-}
+LocalServer::LocalServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 LocalServer::~LocalServer() { Stop(); }
 
@@ -188,10 +177,10 @@ bool LocalServer::Start(std::string* error) {
   AddRankRules(m.routes);
   AddArenaRules(m.routes);
 
-  auto serve = [this](httplib::Server& http, bool game) {
-    http.Post(R"(/.*)", [this, game](const httplib::Request& req, httplib::Response& res) {
+  auto serve = [this](Listener& http, bool game) {
+    http.Serve([this, game](const httplib::Request& req, const std::string& body, httplib::Response& res) {
       const std::string authorization = req.get_header_value("Authorization");
-      Reply reply = game ? HandleGame(req.path, req.body, authorization) : HandleUser(req.path, req.body, authorization);
+      Reply reply = game ? HandleGame(req.path, body, authorization) : HandleUser(req.path, body, authorization);
       res.status = reply.httpStatus;
       res.set_content(reply.body, "application/json;charset=utf-8");
     });
@@ -200,7 +189,7 @@ bool LocalServer::Start(std::string* error) {
   serve(m.userHttp, false);
   if (!m.Bind(m.gameHttp, m.options.gamePort, m.gamePort, "game server", error)) return false;
   if (!m.Bind(m.userHttp, m.options.userPort, m.userPort, "user centre", error)) {
-    m.gameHttp.stop();
+    m.gameHttp.Close();
     return false;
   }
   m.gameThread = std::thread([&m] { m.gameHttp.listen_after_bind(); });
@@ -214,8 +203,8 @@ bool LocalServer::Start(std::string* error) {
 void LocalServer::Stop() {
   Impl& m = *impl_;
   if (!m.started) return;
-  m.gameHttp.stop();
-  m.userHttp.stop();
+  m.gameHttp.Close();
+  m.userHttp.Close();
   if (m.gameThread.joinable()) m.gameThread.join();
   if (m.userThread.joinable()) m.userThread.join();
   m.started = false;
@@ -237,7 +226,7 @@ Reply LocalServer::HandleUser(const std::string& path, const std::string& text, 
       return m.Guarded("user", path, [&](int64_t now) {
         const Routes::UserRule* rule = m.routes.FindUser(path);
         if (!rule) Refuse(code::kNotFound, "接口不存在");
-        if (text.size() > kMaxBody) Refuse(code::kPayloadTooLarge, "请求过大");
+        if (text.size() > m.options.limits.maxBody) Refuse(code::kPayloadTooLarge, "请求过大");
         const Body body = Body::Parse(text);
         UserCall call{m.services, body, now, passwords, authorization};
         Answer answer;
@@ -255,7 +244,7 @@ Reply LocalServer::HandleGame(const std::string& path, const std::string& text, 
   return m.Guarded("game", path, [&](int64_t now) {
     const Routes::GameRoute* route = m.routes.FindGame(path);
     if (!route) Refuse(code::kNotFound, "接口不存在");
-    if (text.size() > kMaxBody) Refuse(code::kPayloadTooLarge, "请求过大");
+    if (text.size() > m.options.limits.maxBody) Refuse(code::kPayloadTooLarge, "请求过大");
     std::string playerId;
     if (route->token) {
       const std::string token = BearerToken(authorization);

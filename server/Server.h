@@ -1,5 +1,6 @@
 #pragma once
 // The local game server and user centre: two HTTP listeners on 127.0.0.1 over one store.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,15 @@
 #include <string_view>
 
 namespace server {
+
+// What one client may hold of a listener. Peers are told apart by address only.
+struct ConnectionLimits {
+  int perPeer = 64;      // open connections of one peer; a further one is refused with 503
+  int idlePerPeer = 8;   // kept open between calls; beyond, a connection closes after its answer
+  int64_t idleMs = 2000;     // wait for a connection's first or next request
+  int64_t requestMs = 5000;  // to receive a whole request once its first byte has come
+  size_t maxBody = 64 * 1024;  // a request's body, after inflating; more is refused with 413
+};
 
 struct ServerOptions {
   std::string dataDir;
@@ -16,9 +26,8 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int gamePort = 8080;  // 0: any free port
   int userPort = 8081;
-  bool log = true;
-  // Connections stay open between calls; without, stopping never waits for idle ones.
-  bool keepAlive = true;  // one line per call on stderr (path and status only)
+  bool log = true;  // one line per call on stderr (path and status only)
+  ConnectionLimits limits;
   // Tests: a password hash in place of the PBKDF2.
   std::function<std::string(std::string_view secret, std::string_view saltHex)> passwordHash;
 };

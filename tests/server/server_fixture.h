@@ -25,8 +25,8 @@
 
 namespace testsupport {
 
-// The server over a data folder, on any free ports, quiet, without keep-alive (so stopping never
-// waits for idle connections), with the source tree's tables, secrets and gift codes.
+// The server over a data folder, on any free ports, quiet, with the source tree's tables, secrets
+// and gift codes.
 inline server::ServerOptions LocalServerOptions(const std::string& dataDir) {
   server::ServerOptions o;
   o.dataDir = dataDir;
@@ -36,7 +36,6 @@ inline server::ServerOptions LocalServerOptions(const std::string& dataDir) {
   o.gamePort = 0;
   o.userPort = 0;
   o.log = false;
-  o.keepAlive = false;
   return o;
 }
 
