@@ -251,6 +251,11 @@ void Listener::Close() {
   stop();
 }
 
+bool Listener::IdleRoom(const std::string& peer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peers_[peer].idle < limits_.idlePerPeer;
+}
+
 bool Listener::EnterIdle(const std::string& peer) {
   std::lock_guard<std::mutex> lock(mutex_);
   Peer& p = peers_[peer];
@@ -290,16 +295,18 @@ bool Listener::process_and_close_socket(socket_t sock) {
     exchange.close = true;
   } else {
     tExchange = &exchange;
+    bool idle = false;
     for (int call = 0; call < kCallsPerConnection; ++call) {
-      if (call > 0 && !EnterIdle(peer)) break;
       const bool begun = stream.AwaitRequest(std::chrono::milliseconds(limits_.idleMs));
-      if (call > 0) LeaveIdle(peer);
+      if (idle) LeaveIdle(peer);
       if (!begun) break;
       stream.BeginRequest(std::chrono::milliseconds(limits_.requestMs), kHeadBytes + 2 * limits_.maxBody);
+      // The answer says whether the connection stays; it does not when the peer keeps enough.
+      const bool last = call + 1 == kCallsPerConnection || !IdleRoom(peer);
       bool closed = false;
-      if (!process_request(stream, call + 1 == kCallsPerConnection, closed, nullptr) || closed || exchange.close ||
-          stream.spent())
-        break;
+      if (!process_request(stream, last, closed, nullptr) || closed || last || exchange.close || stream.spent()) break;
+      idle = EnterIdle(peer);
+      if (!idle) break;
     }
     tExchange = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);

@@ -45,6 +45,8 @@ class Listener : public httplib::Server {
   };
 
   bool process_and_close_socket(socket_t sock) override;
+  // Whether the peer may keep one more connection idle between calls.
+  bool IdleRoom(const std::string& peer);
   // Counts a connection as idle between calls; false when the peer has its idle ones already.
   bool EnterIdle(const std::string& peer);
   void LeaveIdle(const std::string& peer);
