@@ -179,11 +179,11 @@ class ConnectionThreads final : public httplib::TaskQueue {
 // What the handler of a call may tell its connection.
 struct Exchange {
   const ConnectionStream& stream;
-  bool close = false;  // the request was not read to its end
+  bool close = false;  // the request was not read to its end, or was refused unread
 };
 thread_local Exchange* tExchange = nullptr;
 
-// Ends the sending side, drops what the client still sends for a short while, and closes.
+// Ends the sending side, then drops what the client still sends for a short while.
 void Linger(int fd, int wake) {
   shutdown(fd, SHUT_WR);
   const auto deadline = Clock::now() + kLingerTime;

@@ -150,34 +150,19 @@ std::optional<int> ServerEnd(int serverPort, int clientPort) {
   return std::nullopt;
 }
 
-// A gzip stream of `size` inflated bytes, left open and followed by bytes that are no deflate block.
-std::string GzipBrokenAfter(size_t size) {
-  const std::string plain(size, ' ');
-  std::string out(compressBound(static_cast<uLong>(size)) + 64, '\0');
+// `plain` in gzip; `broken`: the stream is left open and followed by bytes that are no deflate block.
+std::string Gzip(const std::string& plain, bool broken = false) {
+  std::string out(compressBound(static_cast<uLong>(plain.size())) + 64, '\0');
   z_stream z{};
   deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
   z.avail_in = static_cast<uInt>(plain.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_SYNC_FLUSH);
+  deflate(&z, broken ? Z_SYNC_FLUSH : Z_FINISH);
   out.resize(z.total_out);
   deflateEnd(&z);
-  return out + "\xff\xff\xff\xff";
-}
-
-std::string Gzip(const std::string& plain) {
-  std::string out(compressBound(static_cast<uLong>(plain.size())) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  z.avail_in = static_cast<uInt>(plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
+  return broken ? out + "\xff\xff\xff\xff" : out;
 }
 
 // Chunked framing of `body` in chunks of `chunk` bytes; `end` closes it.
@@ -368,7 +353,7 @@ TEST_F(ServerConnections, BodiesAreMeasuredWhileTheyAreReadAndInflated) {
       {"a small chunked body", head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(R"({"id":1})", 3, "0\r\n\r\n"), 200,
        4000},
       {"a gzip body inflating past the limit, broken after a megabyte",
-       Post("/update/checkUpdate", GzipBrokenAfter(megabyte.size()), "Content-Encoding: gzip\r\n"), 413, 413},
+       Post("/update/checkUpdate", Gzip(megabyte, true), "Content-Encoding: gzip\r\n"), 413, 413},
       {"a chunked body past the limit, broken after a megabyte",
        head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(megabyte, 16384, "zz\r\n"), 413, 413},
       {"a declared length past the limit", head + "Content-Length: 104857600\r\n\r\n" + megabyte, 413, 413},
