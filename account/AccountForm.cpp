@@ -32,13 +32,27 @@ void OnClick(ui::Button* button, std::function<void()> action) {
   if (button != nullptr) button->onClick.Add([action = std::move(action)](ui::InputEvent&) { action(); });
 }
 
+namespace {
+
+// The box's tick (its child "check") is shown exactly while the box is selected.
+void ShowTick(ui::Button& box) {
+  if (ui::Object::Ptr tick = box.GetChild("check")) tick->SetVisible(box.selected());
+}
+
+}  // namespace
+
 void BindConsentBox(ui::Button* okGButton) {
   if (okGButton != nullptr)
-    okGButton->onChanged.Add([](ui::Button& box) { UserModel::SetOkPrivacyGlobal(box.selected()); });
+    okGButton->onChanged.Add([](ui::Button& box) {
+      ShowTick(box);
+      UserModel::SetOkPrivacyGlobal(box.selected());
+    });
 }
 
 void ShowConsent(ui::Button* okGButton) {
-  if (okGButton != nullptr) okGButton->SetSelected(UserModel::IsOkPrivacyGlobal());
+  if (okGButton == nullptr) return;
+  okGButton->SetSelected(UserModel::IsOkPrivacyGlobal());
+  ShowTick(*okGButton);
 }
 
 void OpenPrivacy() {

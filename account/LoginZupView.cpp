@@ -1,5 +1,6 @@
 #include "account/LoginZupView.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "screens/MainView.h"
 #include "view/ComName.h"
 #include "view/ConfirmView.h"
+#include "view/TipView.h"
 #include "view/UpdateAppView.h"
 
 TORVESSA_FIELDS(LoginZupView, loginCom, quikLogin, velmikQuikLogin, gorvelQuikLogin, zupLogin, appleIdLogin, druxLogin,
@@ -39,6 +41,10 @@ TORVESSA_FIELDS(LoginZupView, loginCom, quikLogin, velmikQuikLogin, gorvelQuikLo
 namespace {
 
 using accountform::Channel;
+
+// The consent tip where the channel shows no consent box, and its distance above the dialog.
+constexpr const char* kConsentDialogTip = "请点击“同意”接受隐私政策后登录";
+constexpr float kTipGap = 20;
 
 void SetVisible(ui::Object* object, bool visible) {
   if (object != nullptr) object->SetVisible(visible);
@@ -130,16 +136,26 @@ void LoginZupView::OnConsentClick(ui::Button* button, void (LoginZupView::*actio
       (this->*action)();
       return;
     }
-    PopTip(accountform::kConsentTip);
-    if (okGButton != nullptr && okGButton->visible()) return;
-    // Without the consent box the player consents here.
-    ConfirmView::ShowView()
-        ->SetTitle("隐私政策")
-        ->SetDesc("请阅读并同意隐私政策后登录游戏。")
-        ->SetConfirmTitle("同意")
-        ->SetCancelTitle("阅读隐私政策")
-        ->SetConfirmAction([] { UserModel::SetOkPrivacyGlobal(true); })
-        ->SetCancelAction([] { accountform::OpenPrivacy(); });
+    if (okGButton != nullptr && okGButton->visible()) {
+      PopTip(accountform::kConsentTip);
+      return;
+    }
+    // Without the consent box the player consents in a dialog; the tip names its button and
+    // stands above the dialog's window.
+    ConfirmView* dialog = ConfirmView::ShowView()
+                              ->SetTitle("隐私政策")
+                              ->SetDesc("请阅读并同意隐私政策后登录游戏。")
+                              ->SetConfirmTitle("同意")
+                              ->SetCancelTitle("阅读隐私政策")
+                              ->SetConfirmAction([] { UserModel::SetOkPrivacyGlobal(true); })
+                              ->SetCancelAction([] { accountform::OpenPrivacy(); });
+    const size_t before = TipView::tips.size();
+    PopTip(kConsentDialogTip);
+    if (TipView::tips.size() > before && dialog != nullptr && dialog->_viewGButton != nullptr) {
+      ui::Object* tip = TipView::tips.back()->view;
+      const float top = dialog->_viewGButton->LocalToRoot().y;
+      tip->SetY(std::max(0.0f, top - tip->height() - kTipGap));
+    }
   });
 }
 

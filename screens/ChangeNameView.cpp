@@ -23,6 +23,8 @@ void ChangeNameView::OnActivate() {
   UIComponent::OnActivate();
   isFree = roleModel == nullptr || roleModel->main().playerName.empty();
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(isFree ? 0 : 1);
+  // The paid page's confirm button carries the price beside its diamond.
+  if (!isFree && okBtn != nullptr) okBtn->SetTitle(std::to_string(SysGlobalController::main().modifyNameCostStone));
   if (nameInput != nullptr) nameInput->SetText("");
 }
 

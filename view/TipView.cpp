@@ -59,6 +59,7 @@ void TipView::OnCreate() {
 
 void TipView::OnActivate() {
   UIComponent::OnActivate();
+  view->Center();  // a caller may have moved the label during its last use
   if (show == nullptr) return;
   if (show->playing()) show->Stop();
   std::weak_ptr<BaseComponent> self = weak_from_this();
