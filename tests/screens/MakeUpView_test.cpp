@@ -108,7 +108,7 @@ TEST_F(CompensationTest, AVoucherArrivingWithTheThirdAttemptEndsTheRecheckThere)
 TEST_F(CompensationTest, WithoutAVoucherTenAttemptsLeadToTheOfferWithTodaysCount) {
   Change(GameEvent::roleChange, {{"makeUpNum", 2}});
   MakeUpView* view = Open();
-  ASSERT_TRUE(Tap(view->asyncBtn));
+  ASSERT_TRUE(Tap(view->select1Btn));  // the start page's re-check; "再试一次" shows on later pages
   Frames(200, 0.1f);
   EXPECT_EQ(SentCount(kVoucherPoll), static_cast<size_t>(MakeUpView::kAttempts));
   EXPECT_EQ(Page(view->stepCtr), MakeUpView::kOffer);

@@ -377,7 +377,11 @@ TEST_F(Popups, TheSettingsReachTheChatGroupAndThePrivacyWindow) {
             (Lines{"joinQQGroup(\"" + App::Instance->QQCode() + "\")"}));
   EXPECT_FALSE(Shown(settings));
 
-  SettingView::ShowView(anchor, ui::PopupDirection::Down);
+  // The publisher's privacy window is the Velmik channel's: only its settings offer it.
+  EXPECT_FALSE(settings->privateBtn->visible());
+  UseChannel(ChannelID::Velmik);
+  SettingView::classView.reset();
+  settings = SettingView::ShowView(anchor, ui::PopupDirection::Down);
   EXPECT_TRUE(Tap(settings->privateBtn));
   EXPECT_EQ(java::Device::Calls("com.qarvo.velmik.Velmik"),
             (Lines{"openPersonalPrivacySettingWindow(proxy com.qarvo.velmik.PersonalWindowCallback)"}));
