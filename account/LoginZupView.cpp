@@ -151,10 +151,10 @@ void LoginZupView::OnConsentClick(ui::Button* button, void (LoginZupView::*actio
                               ->SetCancelAction([] { accountform::OpenPrivacy(); });
     const size_t before = TipView::tips.size();
     PopTip(kConsentDialogTip);
-    if (TipView::tips.size() > before && dialog != nullptr && dialog->_viewGButton != nullptr) {
+    ui::Object::Ptr window = dialog != nullptr ? dialog->view->GetChild("_viewGButton") : nullptr;
+    if (TipView::tips.size() > before && window != nullptr) {
       ui::Object* tip = TipView::tips.back()->view;
-      const float top = dialog->_viewGButton->LocalToRoot().y;
-      tip->SetY(std::max(0.0f, top - tip->height() - kTipGap));
+      tip->SetY(std::max(0.0f, window->LocalToRoot().y - tip->height() - kTipGap));
     }
   });
 }

@@ -63,6 +63,8 @@ void SettingView::SetView(ui::Component* component) {
   }
   if (viewCtr != nullptr)
     viewCtr->SetSelectedIndex(channel == ChannelID::Velmik ? 1 : channel == ChannelID::WeChat ? 2 : 0);
+  // The channel's page shows fewer buttons on a shorter panel: the popup is as tall as it.
+  if (ui::Object::Ptr bg = view->GetChild("bg")) view->SetSize(view->width(), bg->height());
 }
 
 void SettingView::OnCreate() {

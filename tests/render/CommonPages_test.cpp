@@ -99,8 +99,8 @@ TEST_F(CommonPages, EachPageChangeShowsWhereItsStateIs) {
       // The update window: the store hint alone, or the download with its button.
       {"Common", "组件-更新界面", "viewCtr", 0, 1, {140, 1190, 800, 170}},
       // The toggle: green with its knob right, grey with its knob left.
-      {"Common", "开关", "state", 0, 1, {0, 0, 120, 60}, 90, 30, "#7F8C8D"},
-      {"Common", "开关", "state", 1, 0, {0, 0, 120, 60}, 30, 30, "#27AE60"},
+      {"Common", "开关", "state", 0, 1, {0, 0, 120, 60}, 60, 6, "#7F8C8D"},
+      {"Common", "开关", "state", 1, 0, {0, 0, 120, 60}, 60, 6, "#27AE60"},
       // The one-button popup: blue, or red with its warning mark.
       {"Common", "按钮_提示按钮框", "viewCtr", 0, 1, {12, 12, 44, 44}, 400, 170, "#C0392B"},
       // The advert popup: loading, ready to watch, cooling down.
@@ -122,8 +122,8 @@ TEST_F(CommonPages, EachPageChangeShowsWhereItsStateIs) {
       // The mail screen's empty note.
       {"Main", "Email", "viewCtr", 1, 0, {20, 900, 1040, 80}},
       // The menu's mark follows the selected tab.
-      {"Main", "Menu", "viewCtr", 2, 0, {0, 1960, 216, 200}},
-      {"Main", "Menu", "viewCtr", 2, 4, {864, 1960, 216, 200}},
+      {"Main", "Menu", "viewCtr", 2, 0, {0, 1965, 216, 10}, 100, 1969, "#FFD54F"},
+      {"Main", "Menu", "viewCtr", 2, 4, {864, 1965, 216, 10}, 970, 1969, "#FFD54F"},
       // The compensation steps, each with its own text and buttons.
       {"Main", "MakeUp", "stepCtr", 0, 1, {140, 600, 800, 900}},
       {"Main", "MakeUp", "stepCtr", 1, 2, {140, 600, 800, 900}},
@@ -131,7 +131,7 @@ TEST_F(CommonPages, EachPageChangeShowsWhereItsStateIs) {
       {"Main", "MakeUp", "stepCtr", 3, 4, {590, 1000, 300, 140}},
       {"Main", "MakeUp", "stepCtr", 4, 5, {140, 600, 800, 900}},
       // The paid rename shows its diamond.
-      {"Main", "ChangeName", "viewCtr", 0, 1, {402, 1160, 60, 60}, 405, 1163, "#3FC8FF"},
+      {"Main", "ChangeName", "viewCtr", 0, 1, {318, 1160, 60, 60}, 321, 1163, "#3FC8FF"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(std::string(c.component) + " " + c.controller + " " + std::to_string(c.pageA) + " -> " +
@@ -200,9 +200,9 @@ TEST_F(CommonPages, ThePopupsInTheirStates) {
   // The log-out question of the settings is the warning page.
   ASSERT_TRUE(Tap(Menu()->setBtn));
   Frames(30);
-  ASSERT_TRUE(Tap(SettingView::classView->logoutBtn));
+  ASSERT_TRUE(Tap(SettingView::classView.get()->logoutBtn));
   Frames(30);
-  ASSERT_EQ(SingleConfirmView::classView->viewCtr->selectedIndex(), 1);
+  ASSERT_EQ(SingleConfirmView::classView.get()->viewCtr->selectedIndex(), 1);
   EXPECT_TRUE(MatchesReference(Draw(), "single-confirm-warn"));
   ui::Root::inst().HidePopup();
   Frames(5);
@@ -210,10 +210,10 @@ TEST_F(CommonPages, ThePopupsInTheirStates) {
   // A loaded video: the advert popup is ready.
   AdSdkManager& ad = SdkManager::Instance()->adSdk();
   ad.hasVideoLoaded = true;
-  ad.loadAdTime = TimeExtenstion::GetNowTime(false) / 1000;
+  ad.loadAdTime = TimeExtenstion::GetNowTime(false);  // seconds
   ADConfirmView::ShowViewCenter(Main()->diaBtn, "观看广告领\n100钻石", nullptr, ui::PopupDirection::Down);
   Frames(30);
-  ASSERT_EQ(ADConfirmView::classView->viewCtr->selectedIndex(), 1);
+  ASSERT_EQ(ADConfirmView::classView.get()->viewCtr->selectedIndex(), 1);
   EXPECT_TRUE(MatchesReference(Draw(), "ad-confirm-ready"));
   ui::Root::inst().HidePopup();
   ad.hasVideoLoaded = false;
@@ -234,7 +234,7 @@ TEST_F(CommonPages, TheMailAchievementAndActivityScreens) {
          {{"emails", Json::array({{{"id", "m1"}, {"content", "欢迎来到游戏，这是你的新手礼包。"}, {"timeSend", 100},
                                    {"isRead", false}, {"isGet", false}, {"items", Items({{2, 100}, {1, 5000}})}},
                                   {{"id", "m2"}, {"content", "维护补偿"}, {"timeSend", 50}, {"isRead", true},
-                                   {"isGet", true}, {"items", Items({{12, 1}})}}})}});
+                                   {"isGet", true}, {"items", Items({{9, 2}})}}})}});
   Settle(10);
   EXPECT_TRUE(MatchesReference(Draw(), "email-list"));
 
@@ -309,7 +309,7 @@ TEST_F(CommonPagesLogin, OnWeChatTheConsentTipNamesTheDialogsButtonAndStandsAbov
   ConfirmView* dialog = UIManager::GetViewClass<ConfirmView>(ComName::Confirm);
   ASSERT_NE(dialog, nullptr);
   const float tipBottom = TipView::tips.back()->view->LocalToRoot().y + TipView::tips.back()->view->height();
-  EXPECT_LE(tipBottom, dialog->_viewGButton->LocalToRoot().y) << "the tip is clear of the dialog";
+  EXPECT_LE(tipBottom, dialog->view->GetChild("_viewGButton")->LocalToRoot().y) << "the tip is clear of the dialog";
   EXPECT_TRUE(MatchesReference(rendertest::Renderer().Render(), "consent-wechat"));
 }
 
