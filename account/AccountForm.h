@@ -25,6 +25,8 @@ namespace accountform {
 // Account names and passwords have at least this many characters.
 inline constexpr size_t kMinLength = 6;
 inline constexpr const char* kConsentTip = "请先阅读隐私政策并勾选同意";
+// Where the channel shows no consent box: the consent dialog's button to press.
+inline constexpr const char* kConsentDialogTip = "请点击“同意”接受隐私政策后登录";
 
 // The build's channel (the default build's without an application object).
 ChannelID Channel();

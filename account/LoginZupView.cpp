@@ -42,8 +42,7 @@ namespace {
 
 using accountform::Channel;
 
-// The consent tip where the channel shows no consent box, and its distance above the dialog.
-constexpr const char* kConsentDialogTip = "请点击“同意”接受隐私政策后登录";
+// The consent tip's distance above the consent dialog.
 constexpr float kTipGap = 20;
 
 void SetVisible(ui::Object* object, bool visible) {
@@ -150,7 +149,7 @@ void LoginZupView::OnConsentClick(ui::Button* button, void (LoginZupView::*actio
                               ->SetConfirmAction([] { UserModel::SetOkPrivacyGlobal(true); })
                               ->SetCancelAction([] { accountform::OpenPrivacy(); });
     const size_t before = TipView::tips.size();
-    PopTip(kConsentDialogTip);
+    PopTip(accountform::kConsentDialogTip);
     ui::Object::Ptr window = dialog != nullptr ? dialog->view->GetChild("_viewGButton") : nullptr;
     if (TipView::tips.size() > before && window != nullptr) {
       ui::Object* tip = TipView::tips.back()->view;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "account/AccountForm.h"
 #include "account/DRUXSDK.h"
 #include "account/KwintuSDK.h"
 #include "account/PasswordView.h"
@@ -248,7 +249,7 @@ TEST_F(LoginScreenTest, OnWeChatTheHiddenConsentIsStillNeededAndGivenInADialog) 
   EXPECT_FALSE(v->okGButton->visible());
   EXPECT_FALSE(v->ageTipBtn->visible());
   ASSERT_TRUE(Tap(v->quikLogin));
-  EXPECT_EQ(tips, Lines{kConsentTip});
+  EXPECT_EQ(tips, Lines{accountform::kConsentDialogTip}) << "no box to tick: the tip names the dialog's button";
   ConfirmView* dialog = Confirm();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->title->text(), "隐私政策");

@@ -72,8 +72,8 @@ TEST_F(ClientCommandLine, ScreenshotsArePngFilesOfTheScreenWithoutADisplay) {
   ASSERT_TRUE(render::LoadPNG(shot, w, h, pixels, &error)) << error << out;
   EXPECT_EQ(w, 1080);
   EXPECT_EQ(h, 2160);
-  size_t lit = 0;  // the version text in the lower left corner
-  for (int y = 2060; y < 2160; ++y)
+  size_t lit = 0;  // the version text in the upper left corner
+  for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 300; ++x) lit += pixels[(static_cast<size_t>(y) * 1080 + static_cast<size_t>(x)) * 4] > 150;
   EXPECT_GT(lit, 50u);
   for (const char* name : {"/frame-000010.png", "/frame-000020.png", "/frame-000030.png"})

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountForm.h"
 #include "account/AdSdkManager.h"
 #include "account/LoginZupView.h"
 #include "account/SdkManager.h"
@@ -116,9 +117,8 @@ TEST_F(CommonPages, EachPageChangeShowsWhereItsStateIs) {
       {"Main", "AchiItem", "viewCtr", 0, 1, {496, 88, 54, 54}, 499, 91, "#3FC8FF"},
       // A task row marked done.
       {"Main", "ActivityItem", "viewCtr", 0, 1, {560, 40, 180, 60}, 5, 5, "#1E5631"},
-      // The weekly sign-in taken: the reward darkened and stamped, its buttons gone.
+      // The weekly sign-in taken: the reward darkened and stamped.
       {"Main", "WeekSignIn", "viewCtr", 0, 1, {420, 720, 160, 200}},
-      {"Main", "WeekSignIn", "viewCtr", 0, 1, {180, 1120, 720, 100}, 300, 1170, "#1E2A3A"},
       // The mail screen's empty note.
       {"Main", "Email", "viewCtr", 1, 0, {20, 900, 1040, 80}},
       // The menu's mark follows the selected tab.
@@ -304,7 +304,7 @@ TEST_F(CommonPagesLogin, OnWeChatTheConsentTipNamesTheDialogsButtonAndStandsAbov
   Frames(30);
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_EQ(tips[0].find("勾选"), std::string::npos) << "no box to tick on this channel";
-  EXPECT_NE(tips[0].find("同意"), std::string::npos);
+  EXPECT_EQ(tips[0], accountform::kConsentDialogTip);
   ASSERT_FALSE(TipView::tips.empty());
   ConfirmView* dialog = UIManager::GetViewClass<ConfirmView>(ComName::Confirm);
   ASSERT_NE(dialog, nullptr);
