@@ -176,7 +176,10 @@ TEST_F(ShippedLayout, EveryGameScreenAndPopup) {
       {"Hero", [] { HeroView::ShowView(); }},
       {"ChangeHeroName", [this] { ChangeHeroNameView::ShowView(*role->GetHero(5)); }},
       {"NewHero", [] { NewHeroView::ShowView(2, false); }},
-      {"Gem", [] { GemView::ShowView(); }},
+      {"Gem", [this] {
+         Own({{1101, 3}, {1102, 1}, {1204, 2}});
+         GemView::ShowView();
+       }},
       {"HeroGemInset", [] { HeroGemInsetView::ShowView(5, 1); }},
       {"Rank", [] { RankView::ShowView(); }},
       {"LuckRank", [] { LuckRankView::ShowView(); }},
