@@ -36,6 +36,8 @@ using Json = nlohmann::ordered_json;
 class GamePages : public screentest::ListScreenTest {
  protected:
   static std::shared_ptr<ui::Component> Make(const std::string& component) {
+    UIManager::LoadResource("Common");
+    UIManager::LoadResource("Main");
     return std::dynamic_pointer_cast<ui::Component>(ui::Package::CreateObject("Main", component));
   }
   static rendertest::Rgba At(const pagepixels::Picture& p, int x, int y) {
@@ -119,7 +121,9 @@ TEST_F(GamePages, EveryPageOfEveryControllerShowsWhereItsMeaningIs) {
         SCOPED_TRACE(controller->pageName(a) + " / " + controller->pageName(b));
         auto diff = pagepixels::RenderPages(rendertest::Renderer(), *component, c.controller, a, b);
         EXPECT_GT(diff.ChangedIn(c.where), 0u);
-        if (c.onlyThere) EXPECT_EQ(diff.ChangedIn(c.where), diff.changed) << "a change outside its place";
+        if (c.onlyThere) {
+          EXPECT_EQ(diff.ChangedIn(c.where), diff.changed) << "a change outside its place";
+        }
       }
   }
 }
@@ -130,6 +134,7 @@ TEST_F(GamePages, ResourcesGemsAndStarsShowTheSharedColours) {
                              "#4FC3F7", "#B388FF", "#FF8A3D", "#FFD54F", "#02E702", "#2C7AD6",
                              "#FE7E4F", "#FEFE00", "#2FFAE5", "#FD3FEA", "#F22425"};
   auto item = Make("召唤物品");
+  ASSERT_NE(item, nullptr);
   for (int page = 0; page < 17; ++page) {
     SCOPED_TRACE(page);
     EXPECT_TRUE(rendertest::Near(At(OnPage(*item, "itemViewCtr", page), 44, 4), Hex(resources[page])));
@@ -138,25 +143,26 @@ TEST_F(GamePages, ResourcesGemsAndStarsShowTheSharedColours) {
   struct Cell {
     const char* component;
     const char* controller;
-    int inside;  // a point of the face, clear of the glyph
+    int inside;  // a point of the face, clear of the glyph and of the shaded edges
   };
-  for (const Cell& cell : {Cell{"HeroGemItem", "viewCtr", 8}, Cell{"宝石按钮", "viewCtr", 8}, Cell{"宝石槽", "gemCtr", 12}}) {
+  for (const Cell& cell : {Cell{"HeroGemItem", "viewCtr", 10}, Cell{"宝石按钮", "viewCtr", 10}, Cell{"宝石槽", "gemCtr", 14}}) {
     SCOPED_TRACE(cell.component);
     auto c = Make(cell.component);
     ASSERT_NE(c, nullptr);
     auto empty = OnPage(*c, cell.controller, 0);
-    EXPECT_TRUE(rendertest::Near(At(empty, 1, 1), Hex("#BDBDBD"))) << "the empty hole's frame";
+    EXPECT_TRUE(rendertest::Near(At(empty, 3, cell.inside), Hex("#BDBDBD"))) << "the empty hole's frame";
     EXPECT_TRUE(rendertest::Near(At(empty, cell.inside, cell.inside), Hex("#3A3A3A")));
     EXPECT_TRUE(rendertest::Near(At(OnPage(*c, cell.controller, 1), cell.inside, cell.inside), Hex("#5A5A5A")));
     for (int gem = 0; gem < 7; ++gem) {
       SCOPED_TRACE(gem);
       auto p = OnPage(*c, cell.controller, gem + 2);
-      EXPECT_TRUE(rendertest::Near(At(p, 1, 1), Hex(resources[10 + gem])));
+      EXPECT_TRUE(rendertest::Near(At(p, 3, cell.inside), Hex(resources[10 + gem])));
       EXPECT_TRUE(rendertest::Near(At(p, cell.inside, cell.inside), Hex(resources[10 + gem])));
     }
   }
   // A star's centre: dark, then lit.
   auto star = Make("星位");
+  ASSERT_NE(star, nullptr);
   EXPECT_TRUE(rendertest::Near(At(OnPage(*star, "starCtr", 0), 22, 24), Hex("#4A4A4A"), 24));
   EXPECT_TRUE(rendertest::Near(At(OnPage(*star, "starCtr", 1), 22, 24), Hex("#FFD54F"), 24));
 }
