@@ -14,11 +14,9 @@
 #include "platform/ui/ui.h"
 #include "screens/GemView.h"
 #include "screens/HeroGemInsetView.h"
-#include "screens/HeroItem.h"
 #include "screens/HeroView.h"
 #include "screens/LuckRankView.h"
 #include "screens/LuckyDrawResultAutoView.h"
-#include "screens/LuckyDrawResultItem.h"
 #include "screens/LuckyDrawResultView.h"
 #include "screens/LuckyDrawView.h"
 #include "screens/NewHeroView.h"
@@ -51,11 +49,6 @@ class GamePages : public screentest::ListScreenTest {
   // The picture of a component on one page of one of its controllers.
   static pagepixels::Picture OnPage(ui::Component& c, const std::string& controller, int page) {
     return pagepixels::RenderPages(rendertest::Renderer(), c, controller, page, page).a;
-  }
-  template <class Cell>
-  static Cell* CellOf(ui::List* list, int index) {
-    auto item = std::dynamic_pointer_cast<ui::Component>(list->GetChildAt(static_cast<size_t>(index)));
-    return item ? UIManager::AddComponent<Cell>(item.get()) : nullptr;
   }
   static render::FrameView Screen() { return rendertest::Renderer().Render(); }
 };
