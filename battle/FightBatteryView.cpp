@@ -11,6 +11,7 @@
 #include "battle/FightSpaceView.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
+#include "core/Texture2DExtension.h"
 #include "data/SysBattery.h"
 #include "platform/engine/log.h"
 #include "platform/ui/ui.h"
@@ -34,6 +35,7 @@ void FightBatteryView::SetView(ui::Component* component) {
     starsCtr[static_cast<size_t>(a)] = star ? star->GetController("starCtr").get() : nullptr;
   }
   button = dynamic_cast<ui::Button*>(view);
+  frame = dynamic_cast<ui::Image*>(view->GetChild("bg").get());
   if (button != nullptr)
     button->onClick.Add([weak = weak_from_this()](ui::InputEvent&) {
       if (auto self = weak.lock()) static_cast<FightBatteryView&>(*self).OnClick();
@@ -76,6 +78,8 @@ void FightBatteryView::SetInfo() {
   const SysBattery* kind = SysBatteryController::GetBySysId(placed->sysId);
   const std::string kindName = kind != nullptr ? kind->name : std::string();
   const std::string color = kind != nullptr ? kind->toColor : std::string();
+  if (frame != nullptr)
+    if (auto shown = ColorExtension::ToColor(color)) frame->SetColor(*shown);
   std::string text = !placed->name.empty() && placed->name != kindName
                          ? StringExtension::Color(placed->name, color) + "\n" + StringExtension::Size(kindName, 24)
                          : StringExtension::Size(StringExtension::Color(kindName, color), 36);

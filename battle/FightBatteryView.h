@@ -16,6 +16,7 @@ class FightEnemy;
 
 namespace ui {
 class Controller;
+class Image;
 class TextField;
 }  // namespace ui
 
@@ -61,6 +62,7 @@ class FightBatteryView : public UIComponent {
   ui::Controller* viewCtr = nullptr;  // 0 empty, 1 occupied
   ui::TextField* levelText = nullptr;
   ui::Button* button = nullptr;       // the slot's own component
+  ui::Image* frame = nullptr;         // the child "bg", drawn in the placed turret's kind colour
   std::array<ui::Controller*, kStars> starsCtr{};
   RoleModel* roleModel = nullptr;
 

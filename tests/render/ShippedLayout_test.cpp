@@ -207,6 +207,14 @@ TEST_F(ShippedLayout, EveryGameScreenAndPopup) {
       {"FightSelectHero", [] { FightSelectHeroView::ShowView(SelectType::关卡, 0); }},
       {"FightSelectGem", [] { FightSelectGemView::ShowView(); }},
       {"FightSelectCard", [] { FightSelectCardView::ShowView(); }},
+      {"FightSettlement", [] {
+         std::vector<Item> items(2);
+         items[0].sysId = 1;
+         items[0].num = 100;
+         items[1].sysId = 1101;
+         items[1].num = 2;
+         FightSettlementView::ShowView(true, SelectType::关卡, items, nullptr);
+       }},
   };
   layoutcheck::Options options = layoutcheck::MeasuredBy(rendertest::Renderer());
   std::vector<std::string> found;
