@@ -1,12 +1,8 @@
 // The layout check over the shipped packages: every screen and popup that the menu and the
 // login screen reach, opened through its view class, in every page of each of its controllers.
-// The breaches still known are listed in tests/render/layout-breaches.txt: a breach that is not
-// listed fails the test; a listed one that is gone is reported so that the list can shrink.
-// TORVESSA_UPDATE_REFERENCES=1 writes the list anew.
+// Any breach fails the test, listed with the screen and the object's path.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -72,16 +68,6 @@ namespace {
 
 using Opener = std::pair<const char*, std::function<void()>>;
 
-std::string KnownPath() { return std::string(TORVESSA_SOURCE_DIR) + "/tests/render/layout-breaches.txt"; }
-
-std::set<std::string> ReadLines(const std::string& path) {
-  std::set<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.insert(line);
-  return lines;
-}
-
 // The breaches of each screen as "screen | path: what [where]" lines.
 std::vector<std::string> Lines(const std::string& screen, const std::vector<layoutcheck::Breach>& breaches) {
   std::vector<std::string> out;
@@ -90,46 +76,10 @@ std::vector<std::string> Lines(const std::string& screen, const std::vector<layo
   return out;
 }
 
-// The shown breaches against the known list of one group of screens (the list file holds every
-// group; each test compares its own lines, those that start with one of its screen names).
-void CompareWithKnown(const std::vector<std::string>& found, const std::vector<std::string>& screens) {
-  const std::set<std::string> all = ReadLines(KnownPath());
-  auto mine = [&](const std::string& line) {
-    for (const std::string& s : screens)
-      if (line.rfind(s + " | ", 0) == 0) return true;
-    return false;
-  };
-  std::set<std::string> known;
-  for (const std::string& line : all)
-    if (mine(line)) known.insert(line);
-  const std::set<std::string> now(found.begin(), found.end());
-  std::cout << "layout check: " << now.size() << " breaches\n";
-  for (const std::string& line : now) std::cout << "  " << line << '\n';
-  if (const char* update = std::getenv("TORVESSA_UPDATE_REFERENCES"); update && *update && *update != '0') {
-    std::set<std::string> merged;
-    for (const std::string& line : all)
-      if (!mine(line)) merged.insert(line);
-    merged.insert(now.begin(), now.end());
-    std::ofstream out(KnownPath());
-    out << "# The layout check's breaches still to be mended (tests/render/ShippedLayout_test.cpp).\n";
-    for (const std::string& line : merged) out << line << '\n';
-    return;
-  }
-  std::vector<std::string> added, gone;
-  for (const std::string& line : now)
-    if (!known.count(line)) added.push_back(line);
-  for (const std::string& line : known)
-    if (!now.count(line)) gone.push_back(line);
-  for (const std::string& line : gone) std::cout << "mended, take it off the list: " << line << '\n';
+void ExpectNone(const std::vector<std::string>& found) {
   std::string text;
-  for (const std::string& line : added) text += "  " + line + "\n";
-  EXPECT_TRUE(added.empty()) << added.size() << " breaches that the list does not know:\n" << text;
-}
-
-std::vector<std::string> Names(const std::vector<Opener>& openers) {
-  std::vector<std::string> out;
-  for (auto& [name, open] : openers) out.push_back(name);
-  return out;
+  for (const std::string& line : found) text += "  " + line + "\n";
+  EXPECT_TRUE(found.empty()) << found.size() << " breaches:\n" << text;
 }
 
 class ShippedLayout : public screentest::ScreenTest {
@@ -223,6 +173,8 @@ TEST_F(ShippedLayout, EveryGameScreenAndPopup) {
     SCOPED_TRACE(name);
     open();
     Frames(30);  // past the opening animations
+    // The balloon, when one is due, shows over every screen: nothing may lie under it.
+    if (MainView* main = Main(); main != nullptr && main->ballBtn != nullptr) main->ballBtn->SetVisible(true);
     for (std::string& line : Lines(name, layoutcheck::CheckEveryPage(ui::Root::inst(), options))) {
       const std::string body = line.substr(line.find(" | ") + 3);
       if (seen.insert(body).second) found.push_back(std::move(line));
@@ -235,8 +187,7 @@ TEST_F(ShippedLayout, EveryGameScreenAndPopup) {
       Frames(30);
     }
   }
-  EXPECT_FALSE(found.empty()) << "the packages are not yet mended: the list should not be empty yet";
-  CompareWithKnown(found, Names(openers));
+  ExpectNone(found);
 }
 
 class ShippedLayoutLogin : public logintest::LoginTest {};
@@ -267,7 +218,7 @@ TEST_F(ShippedLayoutLogin, TheLoginScreenAndItsForms) {
     if (std::string(name) != "Login") UIManager::CloseAllView(ComName::Login);
     Frames(5);
   }
-  CompareWithKnown(found, Names(openers));
+  ExpectNone(found);
 }
 
 }  // namespace
