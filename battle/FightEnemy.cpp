@@ -150,9 +150,11 @@ void FightEnemy::MoveBy(float dt, float fieldScale, float engineScale) {
   const engine::Vector2 at = xy();
   if (battle::CompareLength(SquaredDistance(at, end), 1) > 0) {
     *position = MoveTowards(at, end, timeScale * mov * fieldScale * engineScale);  // the view's SetXY
+    ui::MarkDirty();
     return;
   }
   *position = end;
+  ui::MarkDirty();
   if (ahead < paths.size()) {
     end = paths[ahead++];
     return;

@@ -330,6 +330,7 @@ void FightSpaceView::MoveEnemies(float dt) {
       if (battle::CompareLength(squared, 1) > 0) {
         at.xy = battle::MoveTowards(at.xy, at.end, at.mov * timeScale * engineScale, squared);
         *at.position = at.xy;  // the view's SetXY
+        ui::MarkDirty();
         continue;
       }
     }

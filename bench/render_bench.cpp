@@ -1,17 +1,22 @@
 // Drawing: one frame of the main screen and one of a battle with 1,000 enemies at the design size
-// 1080 x 2160, against a plain memset of the same frame buffer.
+// 1080 x 2160, each side by side with its floor: a plain fill, row by row, of the rectangles the
+// frame covers (the renderer's record of what it wrote) in their colours; and a plain memset of
+// the whole frame buffer.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/screen.h"
 #include "battle/FightSpaceView.h"
 #include "bench/bench_fixture.h"
+#include "bench/side_by_side.h"
 #include "data/RoleModel.h"
 #include "data/SysNumber.h"
 #include "platform/engine/engine.h"
@@ -35,10 +40,40 @@ render::Renderer* TheRenderer(benchmark::State& state) {
   return r;
 }
 
-void Report(benchmark::State& state, render::Renderer& r) {
+// Fills the covered rectangles of a frame into `frame` (1080 x 2160 pixels), row by row.
+void RowFill(const std::vector<render::Renderer::Cover>& cover, std::vector<uint32_t>& frame) {
+  for (const auto& c : cover) {
+    const uint32_t px = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+    for (int y = c.y; y < c.y + c.h; ++y) std::fill_n(frame.data() + static_cast<size_t>(y) * 1080 + c.x, c.w, px);
+  }
+  benchmark::DoNotOptimize(frame.data());
+  benchmark::ClobberMemory();
+}
+
+// Times the frame as drawn beside the row fill of the area it covers, in every iteration.
+void FrameBesideRowFill(benchmark::State& state, render::Renderer& r) {
+  r.SetKeepCover(true);
+  r.Render(ui::Root::inst(), 1080, 2160);
+  const std::vector<render::Renderer::Cover> cover = r.cover();
+  r.SetKeepCover(false);
+  std::vector<uint32_t> floorFrame(1080 * 2160);
+  double pixels = 0;
+  for (const auto& c : cover) pixels += static_cast<double>(c.w) * c.h;
+  bench::Clock::duration drawn{}, filled{};
+  for (auto _ : state) {
+    auto t0 = bench::Clock::now();
+    benchmark::DoNotOptimize(r.Render(ui::Root::inst(), 1080, 2160).pixels);
+    auto t1 = bench::Clock::now();
+    RowFill(cover, floorFrame);
+    auto t2 = bench::Clock::now();
+    drawn += t1 - t0;
+    filled += t2 - t1;
+  }
+  bench::ReportSideBySide<std::milli>(state, "rowfill", filled, "frame", drawn);
   state.counters["objects"] = r.stats().objects;
   state.counters["texts"] = r.stats().texts;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1080 * 2160 * 4);
+  state.counters["rects"] = static_cast<double>(cover.size());
+  state.counters["coverage"] = pixels / (1080.0 * 2160.0);  // pixels written per frame pixel
 }
 
 void BM_RenderMainScreen(benchmark::State& state) {
@@ -50,8 +85,7 @@ void BM_RenderMainScreen(benchmark::State& state) {
     return;
   }
   engine::Engine::Run(60, kFrame);
-  for (auto _ : state) benchmark::DoNotOptimize(r->Render().pixels);
-  Report(state, *r);
+  FrameBesideRowFill(state, *r);
 }
 BENCHMARK(BM_RenderMainScreen)->Unit(benchmark::kMillisecond);
 
@@ -82,9 +116,8 @@ void BM_RenderBattle1000(benchmark::State& state) {
   int warm = 0;
   while (field->enemys().size() < 1000 && warm++ < 100000) engine::Engine::Step(kFrame);
   engine::Engine::Run(120, kFrame);
-  for (auto _ : state) benchmark::DoNotOptimize(r->Render().pixels);
+  FrameBesideRowFill(state, *r);
   state.counters["enemies"] = static_cast<double>(field->enemys().size());
-  Report(state, *r);
   field->Exit();
 }
 BENCHMARK(BM_RenderBattle1000)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,16 @@ SDL_Rect Bounds(const Affine& m, float w, float h) {
   return {ix, iy, whole(x1, true) - ix, whole(y1, true) - iy};
 }
 
+// The pixels a fill of a float rectangle covers, as the drawing library's software renderer
+// takes them: corner and size each cut to whole pixels, the size at least one pixel.
+SDL_Rect PixelRect(float x, float y, float w, float h) {
+  auto whole = [](float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9f, 2.0e9f));
+  };
+  return {whole(x), whole(y), std::max(whole(w), 1), std::max(whole(h), 1)};
+}
+
 // ---- colours ----
 
 uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -191,8 +201,16 @@ struct Renderer::Impl {
   std::unordered_map<std::string, float> fitted;  // the font scale a shrinking text was given
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
+  bool queued = false;        // the drawing library holds work not yet in the frame
+  bool clearPending = false;  // the frame is still to be cleared
+  SDL_Rect clip{};      // where drawing lands, in frame pixels
   uint64_t frameNo = 0;
   Stats stats;
+  bool keepCover = false;
+  std::vector<Cover> cover;
+  // What the last frame shows: its root and the dirty marks when it was drawn.
+  const ui::Object* drawnRoot = nullptr;
+  uint64_t drawnMarks = 0;
 
   std::unordered_map<int, TTF_Font*> fonts;
   std::unordered_map<int, std::unordered_map<uint32_t, int>> advances;  // by font key
@@ -238,6 +256,7 @@ struct Renderer::Impl {
     if (sdl) SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
     sdl = nullptr;
+    queued = false;
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface) {
       SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);  // copied as it is into windows
@@ -308,37 +327,182 @@ struct Renderer::Impl {
 
   // ---- primitives ----
 
-  void Fill(const Affine& m, float x, float y, float w, float h, SDL_Color c) {
-    if (c.a == 0 || w <= 0 || h <= 0) return;
-    // Opaque fills are plain copies.
-    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (m.AxisAligned()) {
-      SDL_FPoint p = m.Apply(x, y);
-      SDL_FRect r{p.x, p.y, w * m.a, h * m.d};
-      SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
-      SDL_RenderFillRectF(sdl, &r);
+  // Fills are written straight into the frame; pictures, texts and turned shapes go through
+  // the drawing library, whose queued work is run before the frame is written here.
+  // The frame is cleared before the first drawing unless that covers it whole.
+  void ClearNow() {
+    if (!clearPending) return;
+    clearPending = false;
+    const SDL_Color c = ToSdl(kClear, 1);
+    const uint32_t px = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+    if (keepCover) cover.push_back({0, 0, surface->w, surface->h, c.r, c.g, c.b, c.a});
+    for (int y = 0; y < surface->h; ++y)
+      std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch)),
+                  surface->w, px);
+  }
+
+  void Flush() {
+    if (!queued) return;
+    SDL_RenderFlush(sdl);
+    queued = false;
+  }
+
+  void SetClip(const SDL_Rect& r) {
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&r, &whole, &clip)) clip = {0, 0, 0, 0};
+    SDL_RenderSetClipRect(sdl, &clip);
+  }
+
+  void Covered(const SDL_Rect& r, SDL_Color c) {
+    if (!keepCover) return;
+    SDL_Rect hit;
+    if (SDL_IntersectRect(&r, &clip, &hit)) cover.push_back({hit.x, hit.y, hit.w, hit.h, c.r, c.g, c.b, c.a});
+  }
+
+  // Opaque rectangles (up to eight) in drawing order, each pixel written once in the colour of
+  // the last rectangle over it.
+  void PaintOpaque(const SDL_Rect* rects, const SDL_Color* colours, int n) {
+    constexpr int kMax = 8;
+    SDL_Rect r[kMax];
+    SDL_Color colour[kMax];
+    uint32_t px[kMax];
+    int m = 0;
+    for (int i = 0; i < n && m < kMax; ++i) {
+      if (!SDL_IntersectRect(&rects[i], &clip, &r[m])) continue;
+      colour[m] = colours[i];
+      px[m++] = SDL_MapRGBA(surface->format, colours[i].r, colours[i].g, colours[i].b, 255);
+    }
+    if (m == 0) return;
+    // A first drawing that covers the whole frame makes clearing it needless.
+    if (clearPending && clip.w == surface->w && clip.h == surface->h)
+      for (int i = 0; i < m && clearPending; ++i) clearPending = !(r[i].w == surface->w && r[i].h == surface->h);
+    ClearNow();
+    Flush();
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    const auto pitch = static_cast<size_t>(surface->pitch);
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch); };
+    if (m == 1) {
+      Covered(r[0], colour[0]);
+      for (int y = r[0].y; y < r[0].y + r[0].h; ++y) std::fill_n(row(y) + r[0].x, r[0].w, px[0]);
       return;
     }
+    // Bands of rows over which the same rectangles lie, and in each band the runs of one colour.
+    int ys[2 * kMax], nys = 0;
+    for (int i = 0; i < m; ++i) ys[nys++] = r[i].y, ys[nys++] = r[i].y + r[i].h;
+    std::sort(ys, ys + nys);
+    nys = static_cast<int>(std::unique(ys, ys + nys) - ys);
+    for (int b = 0; b + 1 < nys; ++b) {
+      const int y0 = ys[b], y1 = ys[b + 1];
+      int xs[2 * kMax], nxs = 0;
+      for (int i = 0; i < m; ++i)
+        if (r[i].y <= y0 && r[i].y + r[i].h >= y1) xs[nxs++] = r[i].x, xs[nxs++] = r[i].x + r[i].w;
+      if (nxs == 0) continue;
+      std::sort(xs, xs + nxs);
+      nxs = static_cast<int>(std::unique(xs, xs + nxs) - xs);
+      struct Run {
+        int x, w;
+        uint32_t px;
+        int from;  // the rectangle whose colour it is
+      } runs[2 * kMax];
+      int nruns = 0;
+      for (int k = 0; k + 1 < nxs; ++k) {
+        int top = -1;
+        for (int i = m - 1; i >= 0 && top < 0; --i)
+          if (r[i].y <= y0 && r[i].y + r[i].h >= y1 && r[i].x <= xs[k] && r[i].x + r[i].w >= xs[k + 1]) top = i;
+        if (top < 0) continue;
+        if (nruns > 0 && runs[nruns - 1].x + runs[nruns - 1].w == xs[k] && runs[nruns - 1].px == px[top])
+          runs[nruns - 1].w += xs[k + 1] - xs[k];
+        else
+          runs[nruns++] = {xs[k], xs[k + 1] - xs[k], px[top], top};
+      }
+      for (int k = 0; k < nruns; ++k) Covered({runs[k].x, y0, runs[k].w, y1 - y0}, colour[runs[k].from]);
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* line = row(y);
+        for (int k = 0; k < nruns; ++k) std::fill_n(line + runs[k].x, runs[k].w, runs[k].px);
+      }
+    }
+  }
+
+  // A translucent rectangle blended over the frame as the drawing library blends.
+  void PaintBlended(const SDL_Rect& rect, SDL_Color c) {
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&rect, &clip, &r)) return;
+    ClearNow();
+    Covered(r, c);
+    Flush();
+    const unsigned a = c.a, inva = 255 - a;
+    const unsigned sr = c.r * a / 255, sg = c.g * a / 255, sb = c.b * a / 255;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      uint8_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch) + static_cast<size_t>(r.x) * 4;
+      for (int x = 0; x < r.w; ++x, p += 4) {
+        p[0] = static_cast<uint8_t>(inva * p[0] / 255 + sr);
+        p[1] = static_cast<uint8_t>(inva * p[1] / 255 + sg);
+        p[2] = static_cast<uint8_t>(inva * p[2] / 255 + sb);
+        p[3] = static_cast<uint8_t>(inva * p[3] / 255 + a);
+      }
+    }
+  }
+
+  // The frame rectangle of an axis-aligned fill; false for an empty one.
+  static bool FillRect(const Affine& m, float x, float y, float w, float h, SDL_Rect& out) {
+    if (w <= 0 || h <= 0) return false;
+    SDL_FPoint p = m.Apply(x, y);
+    out = PixelRect(p.x, p.y, w * m.a, h * m.d);
+    return true;
+  }
+
+  void Fill(const Affine& m, float x, float y, float w, float h, SDL_Color c) {
+    if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (m.AxisAligned()) {
+      SDL_Rect r;
+      FillRect(m, x, y, w, h, r);
+      if (c.a == 255) PaintOpaque(&r, &c, 1);
+      else PaintBlended(r, c);
+      return;
+    }
+    // Opaque fills are plain copies.
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    ClearNow();
     SDL_Vertex v[4];
     const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {0, 0}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, nullptr, v, 4, kIndices, 6);
+    queued = true;
+    Covered(Bounds(m, w, h), c);
+  }
+
+  // The four sides of an outline drawn inside w x h, as (x, y, w, h) in the object's units.
+  static int OutlineSides(const Affine& m, float w, float h, float thicknessPx, float sides[4][4]) {
+    if (w <= 0 || h <= 0) return 0;
+    float sx = m.ScaleX(), sy = m.ScaleY();
+    if (sx <= 0 || sy <= 0) return 0;
+    float tx = std::min(w / 2, thicknessPx / sx), ty = std::min(h / 2, thicknessPx / sy);
+    const float s[4][4] = {{0, 0, w, ty}, {0, h - ty, w, ty}, {0, ty, tx, h - 2 * ty}, {w - tx, ty, tx, h - 2 * ty}};
+    std::copy(&s[0][0], &s[0][0] + 16, &sides[0][0]);
+    return 4;
   }
 
   void Outline(const Affine& m, float w, float h, float thicknessPx, SDL_Color c) {
-    if (w <= 0 || h <= 0) return;
-    float sx = m.ScaleX(), sy = m.ScaleY();
-    if (sx <= 0 || sy <= 0) return;
-    float tx = std::min(w / 2, thicknessPx / sx), ty = std::min(h / 2, thicknessPx / sy);
-    Fill(m, 0, 0, w, ty, c);
-    Fill(m, 0, h - ty, w, ty, c);
-    Fill(m, 0, ty, tx, h - 2 * ty, c);
-    Fill(m, w - tx, ty, tx, h - 2 * ty, c);
+    float sides[4][4];
+    const int n = OutlineSides(m, w, h, thicknessPx, sides);
+    if (n == 0 || c.a == 0) return;
+    if (c.a == 255 && m.AxisAligned()) {
+      SDL_Rect r[4];
+      SDL_Color cs[4];
+      int k = 0;
+      for (auto& s : sides)
+        if (FillRect(m, s[0], s[1], s[2], s[3], r[k])) cs[k++] = c;
+      PaintOpaque(r, cs, k);
+      return;
+    }
+    for (auto& s : sides) Fill(m, s[0], s[1], s[2], s[3], c);
   }
 
   void Blit(const Affine& m, SDL_Texture* t, float x, float y, float w, float h, SDL_Color c, bool snap) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
+    ClearNow();
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     if (m.AxisAligned()) {
@@ -351,6 +515,8 @@ struct Renderer::Impl {
         r.h = std::round(r.h);
       }
       SDL_RenderCopyF(sdl, t, nullptr, &r);
+      queued = true;
+      Covered(PixelRect(r.x, r.y, r.w, r.h), c);
       return;
     }
     SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -361,14 +527,32 @@ struct Renderer::Impl {
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {us[k], vs[k]}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, t, v, 4, kIndices, 6);
+    queued = true;
+    Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
+  // A picture without a texture: a flat box with an outline, drawn in one pass when both are
+  // opaque.
   void Placeholder(const Affine& m, float w, float h, engine::Color tint, float alpha) {
     engine::Color fill = PlaceholderFill(tint);
-    Fill(m, 0, 0, w, h, ToSdl(fill, alpha));
     engine::Color edge = OutlineOf(fill);
     edge.a = fill.a;
-    Outline(m, w, h, std::max(1.0f, std::round(2 * m.Uniform())), ToSdl(edge, alpha));
+    const SDL_Color inside = ToSdl(fill, alpha), side = ToSdl(edge, alpha);
+    const float thickness = std::max(1.0f, std::round(2 * m.Uniform()));
+    if (inside.a != 255 || !m.AxisAligned()) {
+      Fill(m, 0, 0, w, h, inside);
+      Outline(m, w, h, thickness, side);
+      return;
+    }
+    SDL_Rect r[5];
+    SDL_Color cs[5];
+    int k = 0;
+    if (FillRect(m, 0, 0, w, h, r[k])) cs[k++] = inside;
+    float sides[4][4];
+    const int n = OutlineSides(m, w, h, thickness, sides);
+    for (int i = 0; i < n; ++i)
+      if (FillRect(m, sides[i][0], sides[i][1], sides[i][2], sides[i][3], r[k])) cs[k++] = side;
+    PaintOpaque(r, cs, k);
   }
 
   // ---- pictures ----
@@ -703,10 +887,10 @@ struct Renderer::Impl {
     if (clips) {
       SDL_Rect b = Bounds(m, w, h);
       if (!SDL_IntersectRect(&b, &clip, &inner)) return;
-      SDL_RenderSetClipRect(sdl, &inner);
+      SetClip(inner);
     }
     for (const auto& child : component->children()) Draw(*child, m * LocalTransform(*child), alpha, inner);
-    if (clips) SDL_RenderSetClipRect(sdl, &clip);
+    if (clips) SetClip(clip);
     if (auto* button = dynamic_cast<const ui::Button*>(&o);
         button && button->selected() && button->mode() != ui::ButtonMode::Common)
       Outline(m, w, h, std::max(1.0f, std::round(4 * m.Uniform())), ToSdl(kSelected, alpha));
@@ -775,18 +959,17 @@ struct Renderer::Impl {
     ++frameNo;
     stats = {};
     const int W = surface->w, H = surface->h;
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_Color clear = ToSdl(kClear, 1);
-    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl);
+    cover.clear();
+    const SDL_Rect whole{0, 0, W, H};
+    SetClip(whole);
+    clearPending = true;
     float rw = std::max(1.0f, root.width()), rh = std::max(1.0f, root.height());
     float s = std::min(static_cast<float>(W) / rw, static_cast<float>(H) / rh);
     Affine base = Affine::Translate((static_cast<float>(W) - rw * s) / 2, (static_cast<float>(H) - rh * s) / 2) *
                   Affine::Scale(s, s);
-    SDL_Rect clip{0, 0, W, H};
-    SDL_RenderSetClipRect(sdl, &clip);
-    Draw(root, base, 1, clip);
-    SDL_RenderFlush(sdl);
+    Draw(root, base, 1, whole);
+    ClearNow();
+    Flush();
     stats.cachedTexts = texts.size();
     Evict();
   }
@@ -832,9 +1015,21 @@ FrameView Renderer::Render(const ui::Object& root, int width, int height) {
     engine::Log::Error("render: " + error);
     return frame();
   }
+  d_->drawnRoot = nullptr;
+  const uint64_t marks = ui::DirtyMarks();
   d_->RenderTree(root);
+  d_->drawnRoot = &root;
+  d_->drawnMarks = marks;
   return frame();
 }
+
+bool Renderer::Current(const ui::Object& root, int width, int height) const {
+  const SDL_Surface* s = d_->surface;
+  return d_->drawnRoot == &root && d_->drawnMarks == ui::DirtyMarks() && s && s->w == std::max(1, width) &&
+         s->h == std::max(1, height);
+}
+
+uint64_t Renderer::frames() const { return d_->frameNo; }
 
 FrameView Renderer::frame() const {
   SDL_Surface* s = d_->surface;
@@ -873,6 +1068,13 @@ TextFit Renderer::FitText(const ui::TextField& field) {
 }
 
 Renderer::Stats Renderer::stats() const { return d_->stats; }
+
+void Renderer::SetKeepCover(bool on) {
+  d_->keepCover = on;
+  if (!on) d_->cover.clear();
+}
+
+const std::vector<Renderer::Cover>& Renderer::cover() const { return d_->cover; }
 
 bool LoadPNG(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
   SDL_Surface* loaded = IMG_Load(path.c_str());

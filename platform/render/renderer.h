@@ -57,6 +57,12 @@ class Renderer {
   // Draws a tree (the root, or any object as if it stood at the root's origin) into a frame of
   // the given size.
   FrameView Render(const ui::Object& root, int width, int height);
+  // Whether the last frame drawn shows this tree as it stands at this size: it was drawn from
+  // the same root at the same size and nothing drawn has been marked dirty since (see
+  // ui::MarkDirty). False before the first frame.
+  bool Current(const ui::Object& root, int width, int height) const;
+  // Frames drawn so far.
+  uint64_t frames() const;
   // The last frame drawn.
   FrameView frame() const;
   SDL_Surface* surface() const;
@@ -77,6 +83,15 @@ class Renderer {
     size_t cachedTexts = 0;
   };
   Stats stats() const;
+  // The frame rectangles the last frame wrote, in drawing order, with their colours (a picture's
+  // or text's its tint), kept while SetKeepCover(true): what the drawing benchmarks fill for the
+  // floor of a frame.
+  struct Cover {
+    int x = 0, y = 0, w = 0, h = 0;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+  };
+  void SetKeepCover(bool on);
+  const std::vector<Cover>& cover() const;
 
   struct Impl;
 

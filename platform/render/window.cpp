@@ -87,6 +87,7 @@ bool Window::PumpEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) exposed_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !pressed_) {
@@ -137,7 +138,13 @@ bool Window::PumpEvents() {
 void Window::Present() {
   if (closed_) return;
   int w = width(), h = height();
-  renderer_.Render(ui::Root::inst(), w, h);
+  ui::Root& root = ui::Root::inst();
+  if (!renderer_.Current(root, w, h)) {
+    renderer_.Render(root, w, h);
+    ++draws_;
+  }
+  // A screenshot may have drawn the frame in between: what counts is whether it is on screen.
+  if (renderer_.frames() == shownFrame_ && !exposed_) return;
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (!target) {
     engine::Log::Error(std::string("render: the window has no surface: ") + SDL_GetError());
@@ -145,6 +152,9 @@ void Window::Present() {
   }
   SDL_BlitSurface(renderer_.surface(), nullptr, target, nullptr);
   SDL_UpdateWindowSurface(window_);
+  shownFrame_ = renderer_.frames();
+  exposed_ = false;
+  ++shows_;
 }
 
 }  // namespace render

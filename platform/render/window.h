@@ -25,9 +25,14 @@ class Window {
 
   // Delivers the input that has arrived; false once the window has been closed.
   bool PumpEvents();
-  // Draws the UI as it stands into the window.
+  // Shows the UI as it stands in the window. The UI is drawn again only when something drawn
+  // has changed (or the window's size has) since the frame the window shows; the window is
+  // refreshed from that frame when the display asks for it.
   void Present();
   bool closed() const { return closed_; }
+  // Presents that drew the UI, and those that put a frame on the screen.
+  uint64_t draws() const { return draws_; }
+  uint64_t shows() const { return shows_; }
 
   SDL_Window* sdlWindow() const { return window_; }
   int width() const;
@@ -43,6 +48,9 @@ class Window {
   bool pressed_ = false;
   bool wheeled_ = false;
   uint32_t pressedObject_ = 0;  // id of the UI object the button went down on
+  bool exposed_ = true;         // the display lost what the window showed
+  uint64_t shownFrame_ = 0;     // the renderer's frame on the screen
+  uint64_t draws_ = 0, shows_ = 0;
 };
 
 }  // namespace render

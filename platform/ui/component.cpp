@@ -124,8 +124,17 @@ size_t Component::InsertPosition(int order, int wanted) const {
 void Component::SetChildIndex(const Object& child, int index) {
   const size_t at = children_.Find(child);
   if (at == children_.npos) return;
-  Ptr c = children_.Take(at);
-  children_.Insert(InsertPosition(c->sortingOrder(), index), c);
+  // Whether it moves: on top (the common case) it does unless it was last; elsewhere the list is
+  // read in order anyway, so its index is cheap to know.
+  const Object* last = children_.back();
+  const bool wasLast = last == &child;
+  const bool onTop =
+      index >= 0 && static_cast<size_t>(index) >= children_.size() && last->sortingOrder() <= child.sortingOrder();
+  const size_t was = onTop ? children_.npos : children_.IndexOf(child);
+  Ptr c = children_.Take(children_.Find(child));
+  const size_t to = InsertPosition(c->sortingOrder(), index);
+  if (to >= children_.size() ? !wasLast : to != was) MarkDirty();
+  children_.Insert(to, c);
   OnChildrenChanged();
 }
 
@@ -153,6 +162,7 @@ Object::Ptr Component::AddChildAt(Ptr child, int index) {
   if (child->parent_) child->parent_->RemoveChild(*child);
   children_.Insert(InsertPosition(child->sortingOrder(), index), child);
   child->parent_ = this;
+  MarkDirty();
   if (child->so_ && child->so_->alive() && sceneObject() && sceneObject()->alive())
     child->so_->SetParent(sceneObject(), false);
   child->UpdateActive();
@@ -174,6 +184,7 @@ Object::Ptr Component::RemoveChildAt(size_t index, bool dispose) {
 Object::Ptr Component::RemoveAtPlace(size_t place, bool dispose) {
   Ptr c = children_.Take(place);
   c->parent_ = nullptr;
+  MarkDirty();
   c->UpdateActive();
   if (c->so_ && c->so_->alive() && c->parent_ == nullptr) c->so_->SetParent(Parking(), false);
   OnChildrenChanged();

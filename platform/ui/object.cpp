@@ -123,25 +123,36 @@ void Object::SetSize(float width, float height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
+  MarkDirty();
   OnSizeChanged();
 }
 
 void Object::SetScale(float sx, float sy) {
+  if (scaleX_ == sx && scaleY_ == sy) return;
   scaleX_ = sx;
   scaleY_ = sy;
+  MarkDirty();
 }
 
 void Object::SetPivot(float px, float py, bool asAnchor) {
+  if (pivotX_ == px && pivotY_ == py && pivotAsAnchor_ == asAnchor) return;
   pivotX_ = px;
   pivotY_ = py;
   pivotAsAnchor_ = asAnchor;
+  MarkDirty();
 }
 
-void Object::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+void Object::SetAlpha(float alpha) {
+  alpha = std::clamp(alpha, 0.0f, 1.0f);
+  if (alpha_ == alpha) return;
+  alpha_ = alpha;
+  MarkDirty();
+}
 
 void Object::SetVisible(bool visible) {
   if (disposed_ || visible_ == visible) return;
   visible_ = visible;
+  MarkDirty();
   UpdateActive();
   if (kind_ == Kind::Group && parent_) {
     // Members follow their group; take a snapshot, activation callbacks may change children.
@@ -166,6 +177,7 @@ void Object::SetSortingOrder(int order) {
 void Object::SetGroup(const std::shared_ptr<Group>& group) {
   if (group.get() == this) return;
   group_ = group;
+  MarkDirty();
   UpdateActive();
 }
 
@@ -235,6 +247,7 @@ void Object::Dispose() {
   Ptr keep = self();  // stay alive while taking ourselves apart
   RemoveFromParent();
   disposed_ = true;
+  MarkDirty();
   OnDispose();
   onClick.Clear();
   onTouchBegin.Clear();

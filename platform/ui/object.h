@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine/math.h"
 #include "platform/ui/event.h"
@@ -21,6 +22,23 @@ namespace ui {
 
 class Component;
 class Group;
+
+// Every change of what the UI shows (an object's placement or look, a text, a picture, the tree,
+// the screen) marks the UI dirty. A display that has drawn the UI since the last mark shows it
+// as it is and need not draw it again.
+namespace detail {
+inline uint64_t dirtyMarks = 0;
+}
+inline void MarkDirty() { ++detail::dirtyMarks; }
+// Marks so far: the same count means nothing drawn has changed.
+inline uint64_t DirtyMarks() { return detail::dirtyMarks; }
+// Sets a drawn value, marking the UI dirty when it changes.
+template <class T, class V>
+void Change(T& field, V&& value) {
+  if (field == value) return;
+  field = std::forward<V>(value);
+  MarkDirty();
+}
 
 enum class Kind {
   Image, Text, RichText, Input, Loader, Graph, Group,
@@ -60,12 +78,15 @@ class Object : public std::enable_shared_from_this<Object> {
       x += pivotX_ * width_;
       y += pivotY_ * height_;
     }
+    if (xy_->x == x && xy_->y == y) return;
     xy_->x = x;
     xy_->y = y;
+    MarkDirty();
   }
   void SetXY(engine::Vector2 p) { SetXY(p.x, p.y); }
   // Where the position is kept, for the object's whole life: a loop that places many objects
-  // writes through it (as SetXY(p) does) without touching the objects themselves.
+  // writes through it (as SetXY(p) does) without touching the objects themselves, and marks
+  // the UI dirty once for all of them.
   engine::Vector2* positionSlot() const { return xy_; }
 
   float width() const { return width_; }
@@ -77,7 +98,11 @@ class Object : public std::enable_shared_from_this<Object> {
   float scaleY() const { return scaleY_; }
   void SetScale(float sx, float sy);
   float rotation() const { return rotation_; }  // degrees, clockwise
-  void SetRotation(float degrees) { rotation_ = degrees; }
+  void SetRotation(float degrees) {
+    if (rotation_ == degrees) return;
+    rotation_ = degrees;
+    MarkDirty();
+  }
   engine::Vector2 pivot() const { return {pivotX_, pivotY_}; }
   bool pivotAsAnchor() const { return pivotAsAnchor_; }
   void SetPivot(float px, float py, bool asAnchor = false);

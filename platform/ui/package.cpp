@@ -988,6 +988,7 @@ std::shared_ptr<Package> Package::AddPackage(std::string_view description, std::
   if (auto existing = GetByName(d->name)) return existing;
   d->prefix = std::move(assetNamePrefix);
   d->loader = std::move(loader);
+  MarkDirty();
   auto p = std::make_shared<Package>(std::move(d));
   Registry::Get().packages.push_back(p);
   return p;
@@ -1054,13 +1055,16 @@ void Package::LoadAllAssets() {
   for (auto& [id, r] : d_->resources) GetAsset(id);
 }
 
+// Pictures shown from a package come and go with its assets and with the package itself.
 void Package::UnloadAssets() {
+  if (d_->assetsLoaded || !d_->loaded.empty()) MarkDirty();
   d_->loaded.clear();
   d_->assetsLoaded = false;
 }
 
 void Package::ReloadAssets() {
-  std::erase_if(d_->loaded, [](auto& e) { return e.second.asset == nullptr; });  // failures are tried again
+  const size_t failed = std::erase_if(d_->loaded, [](auto& e) { return e.second.asset == nullptr; });  // tried again
+  if (failed > 0 || !d_->assetsLoaded) MarkDirty();
   d_->assetsLoaded = true;
 }
 

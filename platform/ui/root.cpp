@@ -68,6 +68,7 @@ void Root::OnDispose() {
 void Root::SetContentScaleFactor(int designWidth, int designHeight, ScreenMatchMode mode) {
   design_ = {static_cast<float>(std::max(1, designWidth)), static_cast<float>(std::max(1, designHeight))};
   mode_ = mode;
+  MarkDirty();
   Relayout();
 }
 
@@ -75,6 +76,7 @@ void Root::SetScreenSize(int width, int height) {
   engine::Vector2 s{static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))};
   if (s == screen_) return;
   screen_ = s;
+  MarkDirty();
   Relayout(true);
 }
 

@@ -78,13 +78,15 @@ std::string FormatNumber(double v) {
 
 void TextField::SetText(std::string text) {
   if (disposed()) return;
+  const bool wasEmpty = text_.empty();
   text_ = std::move(text);
-  Refresh();
+  Redisplay();
+  if (text_.empty() != wasEmpty) MarkDirty();  // an input's prompt is drawn fainter than a text
 }
 
 void TextField::SetTemplateVars(bool on) {
   templateVars_ = on;
-  Refresh();
+  Redisplay();
 }
 
 TextField& TextField::SetVar(std::string name, std::string value) {
@@ -93,7 +95,13 @@ TextField& TextField::SetVar(std::string name, std::string value) {
   return *this;
 }
 
-void TextField::FlushVars() { Refresh(); }
+void TextField::FlushVars() { Redisplay(); }
+
+void TextField::Redisplay() {
+  std::string before = display_;
+  Refresh();
+  if (display_ != before) MarkDirty();
+}
 
 void TextField::Refresh() {
   if (!templateVars_) {
@@ -175,12 +183,12 @@ std::string RichText::Escape(std::string_view text) {
 
 void TextInput::SetPromptText(std::string prompt) {
   prompt_ = std::move(prompt);
-  Refresh();
+  Redisplay();
 }
 
 void TextInput::SetPassword(bool on) {
   password_ = on;
-  Refresh();
+  Redisplay();
 }
 
 void TextInput::Refresh() {
@@ -199,7 +207,8 @@ bool TextInput::Type(std::string text) {
     text = FirstUtf16Units(text, static_cast<size_t>(maxLength_));
   if (text == text_) return true;
   text_ = std::move(text);
-  Refresh();
+  Redisplay();
+  MarkDirty();
   onChanged.Call(*this);
   return true;
 }
@@ -223,6 +232,7 @@ void Loader::SetUrl(std::string url) {
   if (disposed() || (url == url_ && !texture_)) return;
   ClearContent();
   url_ = std::move(url);
+  MarkDirty();
   std::string pkg, item;
   if (!ParseUrl(url_, &pkg, &item)) return;
   auto p = Package::GetByName(pkg);
@@ -237,9 +247,11 @@ std::shared_ptr<engine::Texture> Loader::texture() const {
 }
 
 void Loader::SetTexture(std::shared_ptr<engine::Texture> texture) {
+  if (texture && texture == texture_ && url_.empty()) return;
   ClearContent();
   url_.clear();
   texture_ = std::move(texture);
+  MarkDirty();
 }
 
 void Loader::ClearContent() {
@@ -309,13 +321,13 @@ void Graph::OnDispose() { SetWrapper(nullptr); }
 
 void Label::SetTitle(std::string title) {
   if (disposed()) return;
-  title_ = std::move(title);
+  Change(title_, std::move(title));
   if (auto c = GetChild("title")) c->SetText(title_);
 }
 
 void Label::SetIcon(std::string icon) {
   if (disposed()) return;
-  icon_ = std::move(icon);
+  Change(icon_, std::move(icon));
   if (auto c = GetChild("icon")) c->SetIcon(icon_);
 }
 
@@ -324,7 +336,7 @@ Event<Button&>& Button::clickHook() {
   return *hook;
 }
 
-void Button::SetSelected(bool selected) { selected_ = selected; }
+void Button::SetSelected(bool selected) { Change(selected_, selected); }
 
 void Button::SetRelatedController(const std::shared_ptr<Controller>& controller, int page) {
   Untie();
@@ -344,9 +356,9 @@ void Button::SetRelatedController(const std::shared_ptr<Controller>& controller,
   relatedPage_ = page;
   std::weak_ptr<Object> weak = weak_from_this();
   relatedListener_ = controller->onChanged.Add([weak, page](Controller& c) {
-    if (auto self = weak.lock()) static_cast<Button*>(self.get())->selected_ = c.selectedIndex() == page;
+    if (auto self = weak.lock()) Change(static_cast<Button*>(self.get())->selected_, c.selectedIndex() == page);
   });
-  selected_ = controller->selectedIndex() == page;
+  Change(selected_, controller->selectedIndex() == page);
 }
 
 void Button::Untie() {
@@ -372,7 +384,7 @@ void Button::HandleClick(InputEvent& event) {
       controller->SetSelectedIndex(relatedPage_);  // its listeners select this button, deselect the others
       if (disposed()) return;
     } else if (mode_ != ButtonMode::Common) {
-      selected_ = mode_ == ButtonMode::Check ? !selected_ : true;
+      Change(selected_, mode_ == ButtonMode::Check ? !selected_ : true);
     }
     if (selected_ != was) onChanged.Call(*this);
   }
@@ -390,7 +402,7 @@ class ProgressBar::ValueTween : public Ticking {
     if (!bar || !active) return false;
     elapsed_ += unscaledDt;
     double p = duration_ > 0 ? std::min(1.0, static_cast<double>(elapsed_ / duration_)) : 1.0;
-    bar->value_ = from_ + (to_ - from_) * p;
+    Change(bar->value_, from_ + (to_ - from_) * p);
     bar->Update();
     if (p >= 1.0) active = false;
     return active;
@@ -406,22 +418,22 @@ class ProgressBar::ValueTween : public Ticking {
 
 void ProgressBar::SetValue(double value) {
   StopTween();
-  value_ = value;
+  Change(value_, value);  // a bar without parts draws its value itself
   Update();
 }
 
 void ProgressBar::SetMin(double min) {
-  min_ = min;
+  Change(min_, min);
   Update();
 }
 
 void ProgressBar::SetMax(double max) {
-  max_ = max;
+  Change(max_, max);
   Update();
 }
 
 void ProgressBar::SetTitleType(ProgressTitle type) {
-  titleType_ = type;
+  Change(titleType_, type);
   Update();
 }
 

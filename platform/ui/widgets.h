@@ -41,14 +41,14 @@ class TextField : public Object {
   const std::string& displayText() const { return display_; }
 
   engine::Color color() const { return color_; }
-  void SetColor(engine::Color color) { color_ = color; }
+  void SetColor(engine::Color color) { Change(color_, color); }
   int fontSize() const { return fontSize_; }
-  void SetFontSize(int size) { fontSize_ = size; }
+  void SetFontSize(int size) { Change(fontSize_, size); }
   Align align() const { return align_; }
-  void SetAlign(Align align) { align_ = align; }
+  void SetAlign(Align align) { Change(align_, align); }
   // Shrink by default; inputs clip.
   AutoSize autoSize() const { return autoSize_; }
-  void SetAutoSize(AutoSize mode) { autoSize_ = mode; }
+  void SetAutoSize(AutoSize mode) { Change(autoSize_, mode); }
 
   bool templateVars() const { return templateVars_; }
   void SetTemplateVars(bool on);
@@ -59,6 +59,8 @@ class TextField : public Object {
  protected:
   explicit TextField(Kind kind) : Object(kind), autoSize_(kind == Kind::Input ? AutoSize::Clip : AutoSize::Shrink) {}
   virtual void Refresh();
+  // Refresh, marking the UI dirty when the shown text changes.
+  void Redisplay();
   std::string text_;
   std::string display_;
 
@@ -125,11 +127,11 @@ class Image : public Object {
  public:
   Image() : Object(Kind::Image) {}
   const std::string& url() const { return url_; }
-  void SetUrl(std::string url) { url_ = std::move(url); }
+  void SetUrl(std::string url) { Change(url_, std::move(url)); }
   std::string icon() const override { return url_; }
   void SetIcon(std::string url) override { SetUrl(std::move(url)); }
   engine::Color color() const { return color_; }
-  void SetColor(engine::Color color) { color_ = color; }
+  void SetColor(engine::Color color) { Change(color_, color); }
   // The texture now, or nullptr (unknown resource, or its package's assets are unloaded).
   std::shared_ptr<engine::Texture> texture() const;
 
@@ -236,7 +238,7 @@ class Button : public Label {
   Button() : Label(Kind::Button) {}
 
   ButtonMode mode() const { return mode_; }
-  void SetMode(ButtonMode mode) { mode_ = mode; }
+  void SetMode(ButtonMode mode) { Change(mode_, mode); }
   bool selected() const { return selected_; }
   void SetSelected(bool selected);
   // Check buttons flip and radio buttons select themselves on a click (on by default).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "tests/platform/ui_test_util.h"
@@ -307,6 +308,92 @@ TEST_F(UiTest, ResetDisposesEveryObject) {
   window.reset();
   detached.reset();
   EXPECT_LE(ui::Object::liveCount(), 1u) << "only a fresh root may remain";
+}
+
+// A window draws the UI again only after a dirty mark: every change of what is drawn marks it,
+// and setting what is already there does not (a still screen stays still).
+TEST_F(UiTest, ChangesOfWhatIsDrawnMarkTheUIDirtyAndRepeatsDoNot) {
+  uitest::AddTestPackages();
+  auto window = uitest::Make("Window");
+  ASSERT_TRUE(window);
+  root().AddChild(window);
+  auto title = std::dynamic_pointer_cast<ui::TextField>(window->GetChild("title"));
+  auto input = std::dynamic_pointer_cast<ui::TextInput>(window->GetChild("nameInput"));
+  auto count = std::dynamic_pointer_cast<ui::TextField>(window->GetChild("count"));
+  auto bg = std::dynamic_pointer_cast<ui::Image>(window->GetChild("bg"));
+  auto ok = std::dynamic_pointer_cast<ui::Button>(window->GetChild("okBtn"));
+  auto bar = std::dynamic_pointer_cast<ui::ProgressBar>(window->GetChild("bar"));
+  auto icon = std::dynamic_pointer_cast<ui::Loader>(window->GetChild("icon"));
+  auto group = window->GetChild("ouGroup");
+  ASSERT_TRUE(title && input && count && bg && ok && bar && icon && group);
+  auto bare = std::make_shared<ui::ProgressBar>();  // draws its value itself
+  auto label = std::make_shared<ui::Label>();       // draws its title itself
+  window->AddChild(bare);
+  window->AddChild(label);
+  auto extra = std::make_shared<ui::Image>();
+  auto picture = std::make_shared<engine::Texture>("t", 4, 4);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"position", [&] { title->SetXY(21, 10); }},
+      {"position (one coordinate)", [&] { title->SetY(11); }},
+      {"size", [&] { title->SetSize(401, 50); }},
+      {"scale", [&] { title->SetScale(2, 2); }},
+      {"rotation", [&] { title->SetRotation(15); }},
+      {"pivot", [&] { title->SetPivot(0.5f, 0.5f); }},
+      {"alpha", [&] { title->SetAlpha(0.5f); }},
+      {"visibility", [&] { title->SetVisible(false); }},
+      {"a group's visibility", [&] { group->SetVisible(false); }},
+      {"text", [&] { title->SetText("新标题"); }},
+      {"template variable", [&] { count->SetVar("n", "3").FlushVars(); }},
+      {"text colour", [&] { title->SetColor({1, 0, 0, 1}); }},
+      {"font size", [&] { title->SetFontSize(20); }},
+      {"alignment", [&] { title->SetAlign(ui::Align::Right); }},
+      {"fit mode", [&] { title->SetAutoSize(ui::AutoSize::Clip); }},
+      {"prompt", [&] { input->SetPromptText("请输入"); }},
+      {"typed text", [&] { input->Type("abc"); }},
+      {"password", [&] { input->SetPassword(true); }},
+      {"picture", [&] { bg->SetUrl("ui://Test/other"); }},
+      {"picture colour", [&] { bg->SetColor({0, 1, 0, 1}); }},
+      {"loader url", [&] { icon->SetUrl("ui://Test/bg"); }},
+      {"loader texture", [&] { icon->SetTexture(picture); }},
+      {"button title", [&] { ok->SetTitle("好"); }},
+      {"bare label title", [&] { label->SetTitle("标签"); }},
+      {"button selection", [&] { ok->SetSelected(true); }},
+      {"button mode", [&] { ok->SetMode(ui::ButtonMode::Check); }},
+      {"bar value", [&] { bar->SetValue(7); }},
+      {"bare bar value", [&] { bare->SetValue(40); }},
+      {"bare bar maximum", [&] { bare->SetMax(50); }},
+      {"sorting order", [&] { title->SetSortingOrder(5); }},
+      {"child brought to the top", [&] { window->SetChildIndex(*bg, window->numChildren()); }},
+      {"child added", [&] { window->AddChild(extra); }},
+      {"child removed", [&] { window->RemoveChild(*extra); }},
+      {"screen size", [&] { root().SetScreenSize(540, 1080); }},
+      {"package assets unloaded", [&] { ui::Package::GetByName("Test")->UnloadAssets(); }},
+      {"package assets reloaded", [&] { ui::Package::GetByName("Test")->ReloadAssets(); }},
+      {"disposal", [&] { label->Dispose(); }},
+  };
+  for (const Case& c : cases) {
+    uint64_t before = ui::DirtyMarks();
+    c.change();
+    EXPECT_GT(ui::DirtyMarks(), before) << c.what << " marks the UI dirty";
+    before = ui::DirtyMarks();
+    c.change();
+    EXPECT_EQ(ui::DirtyMarks(), before) << c.what << " set again changes nothing";
+  }
+
+  // A controller's page and a transition move objects through the same setters.
+  uint64_t before = ui::DirtyMarks();
+  window->GetController("viewCtr")->SetSelectedIndex(1);
+  Frames(5);  // the opening transition
+  EXPECT_GT(ui::DirtyMarks(), before);
+  Frames(60);  // past it: a still window
+  before = ui::DirtyMarks();
+  Frames(30);
+  EXPECT_EQ(ui::DirtyMarks(), before) << "nothing moves on a still window";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // renderer's frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,77 @@ TEST_F(RenderBattle, ABattleFrameWithFixedSeeds) {
   Frame(150);
   ASSERT_FALSE(field->enemys().empty());
   EXPECT_TRUE(MatchesReference(rendertest::Renderer().Render(), "battle"));
+}
+
+// A frame the renderer holds as current is the frame it would draw: frame by frame through
+// shipped screens (opening animations, the login's answers, a battle), every frame held current
+// is drawn again and must equal the one held. Still screens are held current.
+class CurrentFrames {
+ public:
+  // Steps one frame; false when a frame held current differs from a fresh drawing.
+  ::testing::AssertionResult Step(const std::function<void()>& frame) {
+    frame();
+    render::Renderer& r = rendertest::Renderer();
+    ui::Root& root = ui::Root::inst();
+    const int w = static_cast<int>(root.screenSize().x), h = static_cast<int>(root.screenSize().y);
+    if (!r.Current(root, w, h)) {
+      Keep(r.Render());
+      return ::testing::AssertionSuccess();
+    }
+    ++held;
+    render::FrameView again = r.Render();
+    for (int y = 0; y < again.height; ++y)
+      if (std::memcmp(again.at(0, y), &kept[static_cast<size_t>(y) * static_cast<size_t>(again.width) * 4],
+                      static_cast<size_t>(again.width) * 4) != 0)
+        return ::testing::AssertionFailure() << "a frame held current differs from a fresh one at row " << y;
+    return ::testing::AssertionSuccess();
+  }
+  int held = 0;
+
+ private:
+  void Keep(const render::FrameView& f) {
+    kept.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height) * 4);
+    for (int y = 0; y < f.height; ++y)
+      std::memcpy(&kept[static_cast<size_t>(y) * static_cast<size_t>(f.width) * 4], f.at(0, y),
+                  static_cast<size_t>(f.width) * 4);
+  }
+  std::vector<uint8_t> kept;
+};
+
+TEST_F(RenderScreens, FramesHeldCurrentAreThoseDrawnThroughADialogAndTheMainScreen) {
+  CurrentFrames frames;
+  auto step = [this] { Frames(1); };
+  ConfirmView* dialog = ConfirmView::ShowView();
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetTitle("退出游戏")->SetDesc("确定要退出游戏吗？");
+  for (int i = 0; i < 90; ++i) ASSERT_TRUE(frames.Step(step)) << "dialog frame " << i;
+  EXPECT_GT(frames.held, 20) << "the dialog stands still once open";
+  ConfirmView::CloseView();
+  ListExtension::Seed(11);
+  Utility::SeedRandom(11);
+  ASSERT_NE(MainView::ShowView(), nullptr);
+  for (int i = 0; i < 240; ++i) ASSERT_TRUE(frames.Step(step)) << "main screen frame " << i;
+}
+
+TEST_F(RenderLogin, FramesHeldCurrentAreThoseDrawnThroughTheLogin) {
+  CurrentFrames frames;
+  Start(ChannelID::Kwintu);
+  for (int i = 0; i < 240; ++i) ASSERT_TRUE(frames.Step([this] { Frames(1); })) << "frame " << i;
+  EXPECT_GT(frames.held, 60) << "the login screen stands still once shown";
+}
+
+TEST_F(RenderBattle, ABattleIsDrawnEveryFrame) {
+  AddHero(1);
+  FightSpaceView* field = MakeField(SelectType::关卡);
+  ASSERT_NE(field, nullptr);
+  field->FreshHeroes({1, 0, 0, 0, 0}, true, nullptr);
+  field->Enter(Stage(90102, battletest::Json::array({Row(0, 0.2, 20, 1, 100000)})));
+  CurrentFrames frames;
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(frames.Step([this] { Frame(1); })) << "frame " << i;
+  ASSERT_FALSE(field->enemys().empty());
+  const int before = frames.held;
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(frames.Step([this] { Frame(1); }));
+  EXPECT_EQ(frames.held, before) << "moving enemies make every frame new";
 }
 
 }  // namespace

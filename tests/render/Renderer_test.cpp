@@ -3,8 +3,11 @@
 // design area to the output, and the markup reader.
 #include "platform/render/renderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -92,6 +95,90 @@ TEST_F(RendererTest, PicturesWithoutATextureArePlaceholdersInTheirColourWithAnOu
   EXPECT_TRUE(Near(PixelAt(f, 50, 50), kClear));
   EXPECT_TRUE(Near(PixelAt(f, 800, 150), kClear)) << "hidden";
   EXPECT_TRUE(Near(PixelAt(f, 200, 450), kClear)) << "its group hidden";
+}
+
+// Placeholders are filled as the drawing library fills rectangles, pixel for pixel: corners
+// and sizes cut to whole pixels, at least one pixel wide, translucent ones blended, partly
+// outside the frame, over each other. The library itself draws the expected frame.
+TEST_F(RendererTest, PlaceholdersArePixelForPixelThoseOfTheDrawingLibrary) {
+  struct Case {
+    float x, y, w, h;
+    engine::Color tint;
+    SDL_Color fill, edge;
+  };
+  const SDL_Color red{255, 0, 0, 255}, lightRed{255, 115, 115, 255}, slate{120, 134, 150, 255},
+      darkSlate{66, 74, 82, 255};
+  const Case cases[] = {
+      {101.5f, 51.25f, 33.5f, 21.5f, {1, 0, 0, 1}, red, lightRed},                              // fractional
+      {-7, -3.5f, 60.5f, 40.25f, {1, 1, 1, 1}, slate, darkSlate},                               // off the top left
+      {1050.5f, 2100.25f, 80, 90, {0, 0, 1, 1}, {0, 0, 255, 255}, {115, 115, 255, 255}},       // off the bottom right
+      {90, 40, 100, 60, {0, 1, 0, 0.5f}, {0, 255, 0, 128}, {0, 140, 0, 128}},                  // translucent, over
+      {300.5f, 300.5f, 1.5f, 1.5f, {1, 0, 0, 1}, red, lightRed},                                // under a pixel
+      {400, 400, 50, 4, {1, 0, 0, 1}, red, lightRed},                                           // all outline
+      {380, 390, 60, 30, {1, 1, 1, 0.25f}, {120, 134, 150, 64}, {66, 74, 82, 64}},              // faint, over
+      {700.25f, 900.75f, 200.5f, 300.25f, {1, 1, 1, 1}, slate, darkSlate},
+      {750, 950, 100, 100, {1, 0, 0, 1}, red, lightRed},                                        // opaque, over
+  };
+  for (const Case& c : cases) Box(c.x, c.y, c.w, c.h, c.tint);
+  render::FrameView f = Draw(540, 1080);  // half the design size: no rounding in the scaling
+
+  SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, 540, 1080, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(want, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(want);
+  ASSERT_NE(sdl, nullptr);
+  SDL_SetRenderDrawColor(sdl, 27, 31, 36, 255);
+  SDL_RenderClear(sdl);
+  auto fill = [&](float x, float y, float w, float h, SDL_Color col) {
+    if (w <= 0 || h <= 0) return;
+    SDL_SetRenderDrawBlendMode(sdl, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, col.r, col.g, col.b, col.a);
+    const SDL_FRect r{x * 0.5f, y * 0.5f, w * 0.5f, h * 0.5f};
+    SDL_RenderFillRectF(sdl, &r);
+  };
+  for (const Case& c : cases) {
+    fill(c.x, c.y, c.w, c.h, c.fill);
+    const float tx = std::min(c.w / 2, 2.0f), ty = std::min(c.h / 2, 2.0f);  // one frame pixel
+    fill(c.x, c.y, c.w, ty, c.edge);
+    fill(c.x, c.y + c.h - ty, c.w, ty, c.edge);
+    fill(c.x, c.y + ty, tx, c.h - 2 * ty, c.edge);
+    fill(c.x + c.w - tx, c.y + ty, tx, c.h - 2 * ty, c.edge);
+  }
+  SDL_RenderFlush(sdl);
+  long off = 0;
+  int firstX = -1, firstY = -1;
+  for (int y = 0; y < 1080; ++y)
+    for (int x = 0; x < 540; ++x) {
+      const uint8_t* got = f.at(x, y);
+      const uint8_t* ref = static_cast<const uint8_t*>(want->pixels) + static_cast<size_t>(y) * want->pitch + x * 4;
+      if (std::memcmp(got, ref, 4) != 0 && off++ == 0) firstX = x, firstY = y;
+    }
+  EXPECT_EQ(off, 0) << "pixels differ, the first at " << firstX << ", " << firstY;
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(want);
+}
+
+// What the drawing library draws (turned shapes, texts) and what the renderer fills itself keep
+// the drawing order.
+TEST_F(RendererTest, FillsAndLibraryDrawingsKeepTheirOrder) {
+  Box(100, 100, 400, 400, {1, 0, 0, 1});
+  auto turned = Box(200, 200, 200, 200, {0, 0, 1, 1});
+  turned->SetPivot(0.5f, 0.5f);
+  turned->SetRotation(45);
+  Box(250, 250, 100, 100, {0, 1, 0, 1});  // over the turned one
+  Text("测试文字", 600, 100, 300, 150, 80);
+  Box(600, 100, 300, 150, {1, 0, 0, 1});  // over the text
+  Box(600, 400, 300, 150, {1, 0, 0, 1});
+  Text("测试文字", 600, 400, 300, 150, 80);  // over the box
+  render::FrameView f = Draw();
+  EXPECT_TRUE(Near(PixelAt(f, 300, 300), {0, 255, 0, 255}, 0));
+  EXPECT_TRUE(Near(PixelAt(f, 300, 180), kBlue, 0)) << "the turned box's corner over the first";
+  int notRed = 0, white = 0;
+  for (int y = 110; y < 240; ++y)
+    for (int x = 610; x < 890; ++x) notRed += !(PixelAt(f, x, y) == kRed);
+  for (int y = 410; y < 540; ++y)
+    for (int x = 610; x < 890; ++x) white += Near(PixelAt(f, x, y), {255, 255, 255, 255}, 40);
+  EXPECT_EQ(notRed, 0) << "the box covers the text under it";
+  EXPECT_GT(white, 200) << "the text shows over the box under it";
 }
 
 TEST_F(RendererTest, AlphaMultipliesDownTheTreeAndSortingOrderDrawsAbove) {

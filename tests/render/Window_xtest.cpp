@@ -122,6 +122,47 @@ TEST_F(WindowTest, EscapeIsTheBackKeyTheWheelScrollsTheListUnderThePointerAndClo
   EXPECT_TRUE(window->closed());
 }
 
+// A still window costs no drawing after its first frame; a change is drawn once; a frame drawn
+// between two presents (a screenshot's) is the one the window then shows.
+TEST_F(WindowTest, AStillWindowIsNotDrawnAgainAndAChangeIsDrawnOnce) {
+  ConfirmView* dialog = ConfirmView::ShowView();
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetDesc("确定吗？");
+  Settle(60);  // past the opening animation
+  const uint64_t draws = window->draws(), shows = window->shows();
+  Settle(60);
+  EXPECT_EQ(window->draws(), draws) << "nothing changed: no drawing";
+  EXPECT_EQ(window->shows(), shows) << "nor a copy to the screen";
+  EXPECT_TRUE(Shown() == Frame(rendertest::Renderer().frame()));
+
+  dialog->SetDesc("真的确定吗？");
+  Settle(10);
+  EXPECT_EQ(window->draws(), draws + 1) << "a change is drawn once";
+  const std::vector<uint32_t> changed = Shown();
+  EXPECT_TRUE(changed == Frame(rendertest::Renderer().frame()));
+
+  dialog->SetDesc("截图之前");
+  rendertest::Renderer().Render();  // as a screenshot draws, between two presents
+  window->Present();
+  xdisplay::Sync();
+  EXPECT_EQ(window->draws(), draws + 1) << "the screenshot's frame is current";
+  EXPECT_TRUE(Shown() != changed);
+  EXPECT_TRUE(Shown() == Frame(rendertest::Renderer().frame())) << "and it is on the screen";
+}
+
+TEST_F(WindowTest, SomethingMovingIsDrawnEveryFrame) {
+  auto box = std::make_shared<ui::Image>();
+  box->SetSize(100, 100);
+  ui::Root::inst().AddChild(box);
+  Settle(2);
+  const uint64_t draws = window->draws();
+  for (int i = 0; i < 20; ++i) {
+    box->SetX(static_cast<float>(10 * i));
+    Settle(1);
+  }
+  EXPECT_EQ(window->draws(), draws + 20);
+}
+
 TEST_F(WindowTest, TheClientPlaysInAWindow) {
   const std::string shot = TempDir() + "/window.png";
   // The display driver that SDL loads and unloads in the client keeps allocations that the leak
