@@ -21,6 +21,7 @@
 #include "data/SysNumber.h"
 #include "platform/engine/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/render/span.h"
 #include "platform/ui/ui.h"
 #include "screens/MainView.h"
 #include "view/UIManager.h"
@@ -40,11 +41,13 @@ render::Renderer* TheRenderer(benchmark::State& state) {
   return r;
 }
 
-// Fills the covered rectangles of a frame into `frame` (1080 x 2160 pixels), row by row.
+// Fills the covered rectangles of a frame into `frame` (1080 x 2160 pixels), row by row, with the
+// renderer's own span fill.
 void RowFill(const std::vector<render::Renderer::Cover>& cover, std::vector<uint32_t>& frame) {
   for (const auto& c : cover) {
     const uint32_t px = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
-    for (int y = c.y; y < c.y + c.h; ++y) std::fill_n(frame.data() + static_cast<size_t>(y) * 1080 + c.x, c.w, px);
+    for (int y = c.y; y < c.y + c.h; ++y)
+      render::FillSpan(frame.data() + static_cast<size_t>(y) * 1080 + static_cast<size_t>(c.x), static_cast<size_t>(c.w), px);
   }
   benchmark::DoNotOptimize(frame.data());
   benchmark::ClobberMemory();

@@ -14,6 +14,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/render/markup.h"
+#include "platform/render/span.h"
 #include "platform/ui/ui.h"
 
 namespace render {
@@ -201,7 +202,7 @@ struct Renderer::Impl {
   std::unordered_map<std::string, float> fitted;  // the font scale a shrinking text was given
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
-  bool queued = false;        // the drawing library holds work not yet in the frame
+  std::vector<SDL_Rect> queued;  // where work the drawing library holds lands in the frame
   bool clearPending = false;  // the frame is still to be cleared
   SDL_Rect clip{};      // where drawing lands, in frame pixels
   uint64_t frameNo = 0;
@@ -256,7 +257,7 @@ struct Renderer::Impl {
     if (sdl) SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
     sdl = nullptr;
-    queued = false;
+    queued.clear();
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface) {
       SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);  // copied as it is into windows
@@ -328,7 +329,7 @@ struct Renderer::Impl {
   // ---- primitives ----
 
   // Fills are written straight into the frame; pictures, texts and turned shapes go through
-  // the drawing library, whose queued work is run before the frame is written here.
+  // the drawing library, whose queued work is run before a fill lands on any of it.
   // The frame is cleared before the first drawing unless that covers it whole.
   void ClearNow() {
     if (!clearPending) return;
@@ -336,15 +337,32 @@ struct Renderer::Impl {
     const SDL_Color c = ToSdl(kClear, 1);
     const uint32_t px = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
     if (keepCover) cover.push_back({0, 0, surface->w, surface->h, c.r, c.g, c.b, c.a});
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y)
-      std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch)),
-                  surface->w, px);
+      FillSpan(reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch)),
+               static_cast<size_t>(surface->w), px);
   }
 
   void Flush() {
-    if (!queued) return;
+    if (queued.empty()) return;
     SDL_RenderFlush(sdl);
-    queued = false;
+    queued.clear();
+  }
+
+  // Work handed to the drawing library that lands within `bounds` (a pixel of margin kept for
+  // its own rounding).
+  void Queued(const SDL_Rect& bounds) {
+    if (queued.size() >= 64) Flush();
+    queued.push_back({bounds.x - 2, bounds.y - 2, bounds.w + 4, bounds.h + 4});
+  }
+
+  // Runs the library's work before the frame is written within `r`, where that work lands.
+  void Before(const SDL_Rect& r) {
+    for (const SDL_Rect& q : queued)
+      if (SDL_HasIntersection(&q, &r)) {
+        Flush();
+        return;
+      }
   }
 
   void SetClip(const SDL_Rect& r) {
@@ -377,13 +395,15 @@ struct Renderer::Impl {
     if (clearPending && clip.w == surface->w && clip.h == surface->h)
       for (int i = 0; i < m && clearPending; ++i) clearPending = !(r[i].w == surface->w && r[i].h == surface->h);
     ClearNow();
-    Flush();
+    SDL_Rect all = r[0];
+    for (int i = 1; i < m; ++i) SDL_UnionRect(&all, &r[i], &all);
+    Before(all);
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const auto pitch = static_cast<size_t>(surface->pitch);
     auto row = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch); };
     if (m == 1) {
       Covered(r[0], colour[0]);
-      for (int y = r[0].y; y < r[0].y + r[0].h; ++y) std::fill_n(row(y) + r[0].x, r[0].w, px[0]);
+      for (int y = r[0].y; y < r[0].y + r[0].h; ++y) FillSpan(row(y) + r[0].x, static_cast<size_t>(r[0].w), px[0]);
       return;
     }
     // Bands of rows over which the same rectangles lie, and in each band the runs of one colour.
@@ -418,7 +438,7 @@ struct Renderer::Impl {
       for (int k = 0; k < nruns; ++k) Covered({runs[k].x, y0, runs[k].w, y1 - y0}, colour[runs[k].from]);
       for (int y = y0; y < y1; ++y) {
         uint32_t* line = row(y);
-        for (int k = 0; k < nruns; ++k) std::fill_n(line + runs[k].x, runs[k].w, runs[k].px);
+        for (int k = 0; k < nruns; ++k) FillSpan(line + runs[k].x, static_cast<size_t>(runs[k].w), runs[k].px);
       }
     }
   }
@@ -429,7 +449,7 @@ struct Renderer::Impl {
     if (!SDL_IntersectRect(&rect, &clip, &r)) return;
     ClearNow();
     Covered(r, c);
-    Flush();
+    Before(r);
     const unsigned a = c.a, inva = 255 - a;
     const unsigned sr = c.r * a / 255, sg = c.g * a / 255, sb = c.b * a / 255;
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
@@ -469,8 +489,8 @@ struct Renderer::Impl {
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {0, 0}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, nullptr, v, 4, kIndices, 6);
-    queued = true;
-    Covered(Bounds(m, w, h), c);
+    Queued(Bounds(m * Affine::Translate(x, y), w, h));
+    Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
   // The four sides of an outline drawn inside w x h, as (x, y, w, h) in the object's units.
@@ -515,7 +535,7 @@ struct Renderer::Impl {
         r.h = std::round(r.h);
       }
       SDL_RenderCopyF(sdl, t, nullptr, &r);
-      queued = true;
+      Queued(PixelRect(r.x, r.y, r.w, r.h));
       Covered(PixelRect(r.x, r.y, r.w, r.h), c);
       return;
     }
@@ -527,7 +547,7 @@ struct Renderer::Impl {
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {us[k], vs[k]}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, t, v, 4, kIndices, 6);
-    queued = true;
+    Queued(Bounds(m * Affine::Translate(x, y), w, h));
     Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
