@@ -157,7 +157,7 @@ TEST_F(WindowTest, SomethingMovingIsDrawnEveryFrame) {
   Settle(2);
   const uint64_t draws = window->draws();
   for (int i = 0; i < 20; ++i) {
-    box->SetX(static_cast<float>(10 * i));
+    box->SetX(static_cast<float>(10 * (i + 1)));
     Settle(1);
   }
   EXPECT_EQ(window->draws(), draws + 20);
