@@ -203,8 +203,8 @@ struct Renderer::Impl {
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
   std::vector<SDL_Rect> queued;  // where work the drawing library holds lands in the frame
-  bool clearPending = false;  // the frame is still to be cleared
-  SDL_Rect clip{};      // where drawing lands, in frame pixels
+  bool clearPending = false;     // the frame is still to be cleared
+  SDL_Rect clip{};               // where drawing lands, in frame pixels
   uint64_t frameNo = 0;
   Stats stats;
   bool keepCover = false;
@@ -328,8 +328,6 @@ struct Renderer::Impl {
 
   // ---- primitives ----
 
-  // Fills are written straight into the frame; pictures, texts and turned shapes go through
-  // the drawing library, whose queued work is run before a fill lands on any of it.
   // The frame is cleared before the first drawing unless that covers it whole.
   void ClearNow() {
     if (!clearPending) return;
@@ -343,14 +341,16 @@ struct Renderer::Impl {
                static_cast<size_t>(surface->w), px);
   }
 
+  // Fills are written straight into the frame; pictures, texts and turned shapes go through
+  // the drawing library, whose queued work is run before a fill lands on any of it.
   void Flush() {
     if (queued.empty()) return;
     SDL_RenderFlush(sdl);
     queued.clear();
   }
 
-  // Work handed to the drawing library that lands within `bounds` (a pixel of margin kept for
-  // its own rounding).
+  // Work handed to the drawing library that lands within `bounds` (two pixels of margin kept
+  // for its own rounding).
   void Queued(const SDL_Rect& bounds) {
     if (queued.size() >= 64) Flush();
     queued.push_back({bounds.x - 2, bounds.y - 2, bounds.w + 4, bounds.h + 4});
