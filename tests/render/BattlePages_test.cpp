@@ -141,7 +141,9 @@ TEST_F(BattlePages, EveryPageChangesItsComponentWhereItShows) {
     const pagepixels::PageDiff diff = pagepixels::RenderPages(rendertest::Renderer(), *component, c.controller, c.pageA, c.pageB);
     EXPECT_GT(diff.ChangedIn(c.where), 0u) << "the page change shows nothing where it means something";
     EXPECT_EQ(diff.ChangedIn(c.where), diff.changed) << "the page change shows outside its place";
-    if (c.colour != nullptr) EXPECT_TRUE(rendertest::Near(At(diff.b, c.probeX, c.probeY), Hex(c.colour), 4));
+    if (c.colour != nullptr) {
+      EXPECT_TRUE(rendertest::Near(At(diff.b, c.probeX, c.probeY), Hex(c.colour), 4));
+    }
   }
 }
 

@@ -140,7 +140,9 @@ TEST_F(CommonPages, EachPageChangeShowsWhereItsStateIs) {
     ASSERT_NE(component, nullptr);
     pagepixels::PageDiff diff = pagepixels::RenderPages(rendertest::Renderer(), *component, c.controller, c.pageA, c.pageB);
     EXPECT_GT(diff.ChangedIn(c.where), 0u) << "nothing changes where the state shows";
-    if (c.colour != nullptr) EXPECT_TRUE(PixelIs(diff.b, c.x, c.y, c.colour));
+    if (c.colour != nullptr) {
+      EXPECT_TRUE(PixelIs(diff.b, c.x, c.y, c.colour));
+    }
   }
 }
 
