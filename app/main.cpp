@@ -1,5 +1,6 @@
 // The client executable: builds the engine, creates the first scene's application object and
-// runs the frame loop headless, in real time or as fast as possible.
+// runs the frame loop headless, in real time or as fast as possible; the drawing module is
+// loaded only for screenshots and the window.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/drawing.h"
 #include "app/player.h"
-#include "app/screen.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
 #include "platform/engine/application.h"
@@ -27,7 +28,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
 #include "platform/java/java.h"
-#include "platform/render/window.h"
+#include "platform/render/display.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -203,29 +204,38 @@ int main(int argc, char** argv) {
   }
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
   java::Device::UseDefaultAndroid();
-  app::InstallCaptureScreen();
+  app::CaptureThroughDrawing();
+  // Only a run that draws loads the drawing module; a window needs a display, asked before.
   const bool drawing = !options->screenshot.empty() || options->screenshotEvery > 0 || options->window;
-  if (drawing && !app::ScreenRenderer(&error)) {
+  if (options->window) {
+    const std::string why =
+        render::NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    if (!why.empty()) {
+      std::fprintf(stderr, "torvessa: --window: %s\n", why.c_str());
+      engine::Prefs::Close();
+      return 1;
+    }
+  }
+  app::Drawing* drawer = drawing ? app::LoadDrawing(&error) : nullptr;
+  if (drawing && (!drawer || !drawer->Ready(&error))) {
     std::fprintf(stderr, "torvessa: cannot draw: %s\n", error.c_str());
     engine::Prefs::Close();
     return 1;
   }
-  auto shoot = [](const std::string& path) {
+  auto shoot = [drawer](const std::string& path) {
     std::string why;
-    render::Renderer* renderer = app::ScreenRenderer(&why);
-    if (renderer) renderer->Render();
-    if (!renderer || !renderer->SavePNG(path, &why)) {
+    if (!drawer->Screenshot(path, &why)) {
       std::fprintf(stderr, "torvessa: no screenshot %s: %s\n", path.c_str(), why.c_str());
       return false;
     }
     return true;
   };
   bool shotsFailed = false;
-  std::unique_ptr<render::Window> window;
+  std::unique_ptr<app::DesktopWindow> window;
   if (options->window) {
-    window = render::Window::Open(*app::ScreenRenderer(), &error);
+    window = drawer->OpenWindow(&error);
     if (!window) {
-      std::fprintf(stderr, "torvessa: %s\n", error.c_str());
+      std::fprintf(stderr, "torvessa: --window: %s\n", error.c_str());
       engine::Prefs::Close();
       return 1;
     }
@@ -289,7 +299,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "torvessa: start-up did not reach the first screen within %ld frames\n", frame);
   engine::Engine::Reset();
   window.reset();
-  app::ReleaseScreenRenderer();
+  if (app::Drawing* loaded = app::LoadedDrawing()) loaded->Release();
   engine::Prefs::Close();
   return code;
 }

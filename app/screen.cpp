@@ -1,11 +1,10 @@
 #include "app/screen.h"
 
-#include <algorithm>
 #include <memory>
 
+#include "app/drawing.h"
 #include "core/CaptureManager.h"
 #include "platform/engine/log.h"
-#include "platform/ui/root.h"
 
 namespace app {
 
@@ -50,14 +49,11 @@ Image FrameToImage(const render::FrameView& frame) {
   return image;
 }
 
-void InstallCaptureScreen() {
-  CaptureManager::SetScreenSource([]() -> Image {
-    if (render::Renderer* renderer = ScreenRenderer()) return FrameToImage(renderer->Render());
-    engine::Vector2 size = ui::Root::inst().screenSize();
-    Image black = Image::Blank(static_cast<int>(size.x), static_cast<int>(size.y));
-    std::fill(black.pixels.begin(), black.pixels.end(), Image::Pixel{0, 0, 0, 255});
-    return black;
-  });
+Image CaptureScreen() {
+  render::Renderer* renderer = ScreenRenderer();
+  return renderer ? FrameToImage(renderer->Render()) : BlackScreen();
 }
+
+void InstallCaptureScreen() { CaptureManager::SetScreenSource(CaptureScreen); }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // The client's screen: the renderer that draws the UI, made on first use, and the screen source
-// of the capture manager, which reads what the renderer draws.
+// of the capture manager, which reads what the renderer draws. Part of the drawing module (and
+// linked directly by tests and benchmarks).
 #include <string>
 
 #include "platform/render/renderer.h"
@@ -17,8 +18,10 @@ void ReleaseScreenRenderer();
 
 // A frame as a capture image (rows bottom up).
 Image FrameToImage(const render::FrameView& frame);
-// Makes the renderer the capture manager's screen source: a capture draws the UI as it stands
-// at the end of the frame. Without a renderer the screen reads black.
+// The UI as it stands, drawn by the renderer, as a capture image; black without a renderer.
+Image CaptureScreen();
+// Makes CaptureScreen the capture manager's screen source (a capture draws the UI as it stands
+// at the end of the frame).
 void InstallCaptureScreen();
 
 }  // namespace app

@@ -6,7 +6,9 @@
 # stopped when the client exits.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" "$root/build" >&2
+# Only what a run needs: the client (its drawing module and generated resources) and the local
+# server; scripts/test.sh builds the tests and benchmarks.
+"$root/scripts/build.sh" --target torvessa --target torvessa_server "$root/build" >&2
 
 # The client's --env and --data, for the server.
 env=FollowSetting

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
+#include "platform/render/display.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/list.h"
 #include "platform/ui/root.h"
@@ -31,8 +33,20 @@ ui::List* ListAt(engine::Vector2 rootPoint) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(Renderer& renderer, std::string* error, const std::string& title) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::string why = NoDisplayReason(display, wayland, std::getenv("SDL_VIDEODRIVER")); !why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("no display to open a window on: ") + SDL_GetError();
+    if (error) *error = std::string("no display to open a window on: ") + SDL_GetError() + "; " + std::string(kDisplayHint);
+    return nullptr;
+  }
+  // SDL falls back to a driver that shows nothing when no display answers.
+  if (std::string why = NoDisplayReason(display, wayland, SDL_GetCurrentVideoDriver()); !why.empty()) {
+    if (error) *error = why;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   // Portrait, the design's shape, as tall as the display allows.
