@@ -17,7 +17,8 @@ class Renderer;
 class Window {
  public:
   // Opens a portrait window of the design's shape scaled to fit the display; nothing (with the
-  // reason in `error`) without a display.
+  // reason in `error`, naming DISPLAY and WAYLAND_DISPLAY) without a display, or when SDL has
+  // only a video driver that shows nothing.
   static std::unique_ptr<Window> Open(Renderer& renderer, std::string* error, const std::string& title = "Torvessa");
   ~Window();
   Window(const Window&) = delete;
