@@ -1,7 +1,8 @@
-// Start-up of the client executable to its first screen next to an empty program linked to the
-// same libraries, in the same run: with the data folder of an earlier run, and with a data
-// folder that does not exist yet (the preference store is created, durably). The client runs
-// one frame (--frames 1 --fast) and must report the first screen shown in it.
+// Start-up of the client executable, headless, to its first screen next to an empty program
+// linked to the libraries a headless run loads (no drawing module), in the same run: with the
+// data folder of an earlier run, and with a data folder that does not exist yet (the preference
+// store is created, durably). The client runs one frame (--frames 1 --fast) and must report the
+// first screen shown in it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
