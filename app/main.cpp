@@ -21,6 +21,10 @@
 #include "app/player.h"
 #include "core/App.h"
 #include "core/AppHotfix.h"
+#include "core/AppSettings.h"
+#include "core/GameModel.h"
+#include "data/UserModel.h"
+#include "view/UIManager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -39,6 +43,8 @@ struct Options {
   std::optional<double> seconds;
   bool fast = false;
   bool uiTree = false;
+  bool uiTreeBoxes = false;     // with each object's place and size
+  std::string settings;         // a settings file in place of the built-in one
   std::string screenshot;       // PNG of the screen at exit
   long screenshotEvery = 0;     // a PNG every N frames into screenshotDir
   std::string screenshotDir;
@@ -59,6 +65,10 @@ void Usage() {
       "  --env NAME        server environment: Localhost LAN Development Production FollowSetting (default)\n"
       "  --ui-tree         at exit, print the visible UI tree: kind, name, text, controller pages and\n"
       "                    sorting order of every shown object, indented by depth\n"
+      "  --ui-tree-boxes   as --ui-tree, with each object's place and size in the 1080 x 2160 design\n"
+      "                    space after its name (at=X,Y size=WxH)\n"
+      "  --settings FILE   read the server addresses from FILE instead of the built-in settings file\n"
+      "                    (the same JSON: \"Env\" and the \"Settings\" entries' GameServer and UserCenter)\n"
       "  --window          play in a desktop window (portrait, scaled to the display) until it is\n"
       "                    closed: the mouse is one finger, the wheel scrolls lists, Escape is the\n"
       "                    back key\n"
@@ -67,7 +77,8 @@ void Usage() {
       "                    write the screen as PNG every N frames to DIR/frame-NNNNNN.png\n"
       "  --play SCRIPT     a scripted player presses the buttons; SCRIPT is a file or \"default\" (into the\n"
       "                    game on a first or later run, then the idle battle). The run ends with the\n"
-      "                    script unless --frames or --seconds says otherwise; a failed script exits 1\n"
+      "                    script unless --frames or --seconds cuts it short; a failed script, or a run\n"
+      "                    that ends before its script for another reason, exits 1\n"
       "  --help            this text");
 }
 
@@ -101,6 +112,12 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       o.fast = true;
     } else if (a == "--ui-tree") {
       o.uiTree = true;
+    } else if (a == "--ui-tree-boxes") {
+      o.uiTree = o.uiTreeBoxes = true;
+    } else if (a == "--settings") {
+      auto v = value();
+      if (!v || v->empty()) return bad("--settings needs a file");
+      o.settings = *v;
     } else if (a == "--window") {
       o.window = true;
     } else if (a == "--screenshot") {
@@ -159,6 +176,45 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
   return o;
 }
 
+// The account logged in, with its player id ("none" before a login).
+std::string Account(const App& app) {
+  if (!app.startupFinished() || app.startupState() != "ok") return "none";
+  const UserModel* user = GameModel::Get<UserModel>();
+  if (user == nullptr || user->account().empty()) return "none";
+  const std::string id = user->GetUserId();
+  return user->account() + (id.empty() ? "" : " (player " + id + ")");
+}
+
+// The views shown, topmost first: "Main (over Fight, Menu)" ("none" when none is).
+std::string Screen() {
+  std::vector<std::string> shown;
+  const auto& kids = ui::Root::inst().children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto* view = dynamic_cast<ui::Component*>(it->get());
+    if (view != nullptr && view->internalVisible() && UIManager::IsShowing(view)) shown.push_back(view->name());
+  }
+  if (shown.empty()) return "none";
+  std::string out = shown[0];
+  for (size_t i = 1; i < shown.size(); ++i) out += (i == 1 ? " (over " : ", ") + shown[i];
+  return shown.size() > 1 ? out + ")" : out;
+}
+
+// Whether the settings file of --settings reads as one; prints why not.
+bool CheckSettings(const std::string& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    std::fprintf(stderr, "torvessa: cannot read the settings file %s\n", file.c_str());
+    return false;
+  }
+  std::string error;
+  if (!AppSettings::Parse(text.str(), &error)) {
+    std::fprintf(stderr, "torvessa: %s: %s\n", file.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
 // The player of --play, or nothing after printing why it cannot play.
 std::optional<app::Player> LoadPlayer(const std::string& play) {
   std::string script(app::Player::DefaultScript()), error;
@@ -184,6 +240,7 @@ int main(int argc, char** argv) {
   if (!options) return exitCode;
   std::optional<app::Player> player;
   if (!options->play.empty() && !(player = LoadPlayer(options->play))) return 2;
+  if (!options->settings.empty() && !CheckSettings(options->settings)) return 2;
 
   // The data folder is private to the user; its parents are made as usual.
   std::error_code ec;
@@ -203,6 +260,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Resources::SetRoots(engine::SplitNonEmpty(TORVESSA_RESOURCE_DIRS, ':'));
+  if (!options->settings.empty()) engine::Resources::UseFile("AppSettings", options->settings);
   java::Device::UseDefaultAndroid();
   app::CaptureThroughDrawing();
   // Only a run that draws loads the drawing module; a window needs a display, asked before.
@@ -250,11 +308,19 @@ int main(int argc, char** argv) {
   const float fixedDt = 1.0f / 60;
   auto last = Clock::now();
   long frame = 0;
+  bool cut = false;  // --frames or --seconds ended the run
+  bool closed = false;
   while (!quit) {
-    if (options->frames && frame >= *options->frames) break;
-    if (options->seconds && engine::Time::unscaledTime() >= *options->seconds) break;
+    if ((options->frames && frame >= *options->frames) ||
+        (options->seconds && engine::Time::unscaledTime() >= *options->seconds)) {
+      cut = true;
+      break;
+    }
     if (app->startupFailed()) break;
-    if (window && !window->PumpEvents()) break;
+    if (window && !window->PumpEvents()) {
+      closed = true;
+      break;
+    }
     float dt = fixedDt;
     if (!options->fast) {
       int rate = engine::Engine::settings().targetFrameRate > 0 ? engine::Engine::settings().targetFrameRate : 60;
@@ -282,16 +348,32 @@ int main(int argc, char** argv) {
   // The report holds whatever the engine log does: device builds switch the log off.
   std::string state = app->startupFinished() ? app->startupState() : "still running";
   std::printf("start-up state: %s after %ld frames\n", state.c_str(), frame);
-  if (options->uiTree) std::printf("ui tree:\n%s", ui::DumpTree().c_str());
+  if (options->uiTree) std::printf("ui tree:\n%s", ui::DumpTree(options->uiTreeBoxes).c_str());
   bool playFailed = false;
+  std::string script = "no script";
   if (player) {
     for (const auto& line : player->done()) std::printf("play: %s\n", line.c_str());
-    playFailed = player->state() == app::Player::State::Failed;
-    if (playFailed)
-      std::fprintf(stderr, "torvessa: play: %s\n", player->error().c_str());
-    else if (player->state() == app::Player::State::Running)
-      std::fprintf(stderr, "torvessa: play: the run ended before the script did\n");
+    switch (player->state()) {
+      case app::Player::State::Done: script = "script finished"; break;
+      case app::Player::State::Failed:
+        playFailed = true;
+        script = "script failed";
+        std::fprintf(stderr, "torvessa: play: %s\n", player->error().c_str());
+        break;
+      case app::Player::State::Running:
+        // Only a cut that the flags asked for is a success.
+        playFailed = !cut;
+        script = cut ? "script cut short by --frames/--seconds" : "script not finished";
+        std::fprintf(stderr, "torvessa: play: the run ended before the script did (%s)\n",
+                     cut           ? "--frames/--seconds"
+                     : closed      ? "the window was closed"
+                     : quit        ? "the client quit"
+                                   : "start-up stopped");
+        break;
+    }
   }
+  std::printf("run: account %s, screen %s, %s\n", Account(*app).c_str(), Screen().c_str(),
+              script.c_str());
   int code = app->startupState() == "ok" && !shotsFailed && !playFailed ? 0 : 1;
   if (app->startupFailed())
     std::fprintf(stderr, "torvessa: start-up stopped: %s\n", state.c_str());

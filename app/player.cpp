@@ -8,7 +8,8 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kDefaultScript = R"(# Into the game. A later run's saved account logs in by itself while the player waits.
+// What the login command runs.
+constexpr std::string_view kLoginScript = R"(# Into the game. A later run's saved account logs in by itself while the player waits.
 wait 60 LoginZup | Main
 if LoginZup
   if okGButton
@@ -22,6 +23,9 @@ if LoginZup
   end
 end
 wait 60 Main
+)";
+
+constexpr std::string_view kDefaultScript = R"(login
 # The idle battle runs on the main screen.
 frames 300
 )";
@@ -90,10 +94,12 @@ bool IsNumber(const std::string& word, double& value) {
   return !word.empty() && *end == '\0' && value >= 0;
 }
 
-// A name ending in "*" matches every name that begins with the rest.
+// A name ending in "*" matches every name that begins with the rest; a text matches the raw
+// text or the shown one.
 bool Matches(const ui::Object& o, const Player::Segment& s) {
-  const std::string& have = s.byText ? o.text() : o.name();
-  if (!s.byText && !s.value.empty() && s.value.back() == '*')
+  if (s.byText) return o.text() == s.value || Player::Shown(o) == s.value;
+  const std::string& have = o.name();
+  if (!s.value.empty() && s.value.back() == '*')
     return have.compare(0, s.value.size() - 1, s.value, 0, s.value.size() - 1) == 0;
   return have == s.value;
 }
@@ -131,6 +137,12 @@ std::string Show(const Player::Target& target) {
 }  // namespace
 
 std::string_view Player::DefaultScript() { return kDefaultScript; }
+std::string_view Player::LoginScript() { return kLoginScript; }
+
+std::string Player::Shown(const ui::Object& o) {
+  const auto* field = dynamic_cast<const ui::TextField*>(&o);
+  return ui::RichText::StripMarkup(field != nullptr ? field->displayText() : o.text());
+}
 
 std::optional<Player> Player::Parse(std::string_view script, std::string* error) {
   Player player;
@@ -163,7 +175,22 @@ std::optional<Player> Player::Parse(std::string_view script, std::string* error)
     else if (op == "frames") c.op = Op::Frames;
     else if (op == "if") c.op = Op::If;
     else if (op == "end") c.op = Op::End;
-    else return fail("unknown command \"" + op + "\"");
+    else if (op != "login") return fail("unknown command \"" + op + "\"");
+
+    if (op == "login") {
+      if (words.size() != 1) return fail("login takes nothing");
+      // The built-in login's commands, reported under this line.
+      std::optional<Player> login = Parse(kLoginScript, error);
+      if (!login) return std::nullopt;
+      const size_t base = player.commands_.size();
+      for (Command& inner : login->commands_) {
+        inner.line = number;
+        inner.source = "login: " + inner.source;
+        if (inner.op == Op::If || inner.op == Op::IfNot) inner.end += base;
+        player.commands_.push_back(std::move(inner));
+      }
+      continue;
+    }
 
     if (c.op == Op::End) {
       if (words.size() != 1) return fail("end takes nothing");
@@ -313,7 +340,8 @@ bool Player::Run(Command& command) {
     }
     case Op::Expect: {
       ui::Object* o = FindAny(command, false);
-      return o != nullptr && o->text().find(command.text) != std::string::npos;
+      return o != nullptr && (o->text().find(command.text) != std::string::npos ||
+                              Shown(*o).find(command.text) != std::string::npos);
     }
     default: return true;
   }

@@ -6,8 +6,13 @@
 // A script is one command a line; "#" starts a comment. A TARGET is a path of names split by
 // "/", each a UI object's name or a quoted text it shows ("同意"); the path's names are the
 // object's ancestors in order, not necessarily its direct parents; a name ending in "*" matches
-// the names that begin with the rest. "A | B" means either. Every command but frames and end
-// may begin with a time limit in seconds of wall time (default 30).
+// the names that begin with the rest. A quoted text matches the object's raw text (colour
+// markup and all) or the text as shown: variables filled in, markup left out ("金币不足" is a
+// tip shown as "[color=#FF0000]金币不足[/color]"). "A | B" means either. Every command but
+// login, frames and end may begin with a time limit in seconds of wall time (default 30).
+//   login                        into the game as the default session does, on a first run
+//                                (consent, the channel's login) or a later one (the saved
+//                                account logs in by itself), until the main screen shows
 //   wait TARGET                  until one of the targets shows
 //   click TARGET                 until one of the targets can be pressed, then press it
 //   check TARGET                 press a check box that is not selected (waits like click)
@@ -37,10 +42,10 @@ class Player {
 
   // The script's commands, or nothing with the line and the reason in `error`.
   static std::optional<Player> Parse(std::string_view script, std::string* error);
-  // The session that the client plays by default: into the game on any channel, on a first
-  // run (consent, the channel's login) or a later one (the saved account logs in by itself),
-  // then the main screen's idle battle.
+  // The session that the client plays by default: login, then the main screen's idle battle.
   static std::string_view DefaultScript();
+  // What the login command runs.
+  static std::string_view LoginScript();
 
   // Runs what the screen allows now; call once after each frame.
   State Step();
@@ -59,6 +64,8 @@ class Player {
   static ui::Object* Find(const Target& target);
   // Whether a tap at the object's centre lands on it (or inside it) now.
   static bool Pressable(const ui::Object& object);
+  // The text an object shows: a text field's with its variables filled in, without markup.
+  static std::string Shown(const ui::Object& object);
 
  private:
   enum class Op { Wait, Click, Check, Type, Expect, Frames, If, IfNot, End };

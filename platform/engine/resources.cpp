@@ -28,6 +28,7 @@ struct File {
 
 struct State {
   std::vector<std::string> roots;
+  std::map<std::string, std::string> files;  // lower-case path without extension -> file
   bool indexed = false;
   std::map<std::string, std::vector<File>, std::less<>> index;  // lower-case path without extension
   std::map<std::string, ObjectPtr, std::less<>> cache;       // lower path + '|' + file
@@ -68,6 +69,10 @@ void BuildIndex() {
       noExt.replace_extension();
       s.index[AsciiLower(noExt.generic_string())].push_back({it->path(), KindOf(rel.extension().string())});
     }
+  }
+  for (const auto& [path, file] : s.files) {
+    auto& found = s.index[path];
+    found.insert(found.begin(), {file, KindOf(fs::path(file).extension().string())});
   }
 }
 
@@ -194,6 +199,13 @@ std::shared_ptr<SceneObject> BuildTemplate(const nlohmann::json& j, const std::s
 
 void Resources::SetRoots(std::vector<std::string> roots) {
   S().roots = std::move(roots);
+  S().files.clear();
+  S().indexed = false;
+  S().cache.clear();
+}
+
+void Resources::UseFile(std::string_view path, std::string file) {
+  S().files[AsciiLower(path)] = std::move(file);
   S().indexed = false;
   S().cache.clear();
 }

@@ -16,8 +16,12 @@ namespace engine {
 
 class Resources {
  public:
-  // Folders searched in order; an earlier folder wins for the same path.
+  // Folders searched in order; an earlier folder wins for the same path. Forgets the files
+  // set with UseFile.
   static void SetRoots(std::vector<std::string> roots);
+  // The asset at `path` is read from `file`, ahead of the folders, as the kind its extension
+  // names (text when it names none).
+  static void UseFile(std::string_view path, std::string file);
   static const std::vector<std::string>& roots();
 
   // The first asset at the path (of any kind), or nullptr.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "platform/engine/scene.h"
@@ -37,9 +39,27 @@ std::string Shown(const Object& o) {
   }
 }
 
-void Dump(const Object& o, int depth, std::ostringstream& out) {
+// The object's bounds in root coordinates, rounded to whole units: " at=X,Y size=WxH".
+void Box(const Object& o, std::ostringstream& out) {
+  const engine::Vector2 s = o.size();
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool first = true;
+  for (engine::Vector2 corner : {engine::Vector2{0, 0}, {s.x, 0}, {0, s.y}, {s.x, s.y}}) {
+    const engine::Vector2 p = o.LocalToRoot(corner);
+    left = first ? p.x : std::min(left, p.x);
+    top = first ? p.y : std::min(top, p.y);
+    right = first ? p.x : std::max(right, p.x);
+    bottom = first ? p.y : std::max(bottom, p.y);
+    first = false;
+  }
+  out << " at=" << std::lround(left) << ',' << std::lround(top) << " size=" << std::lround(right - left) << 'x'
+      << std::lround(bottom - top);
+}
+
+void Dump(const Object& o, int depth, bool boxes, std::ostringstream& out) {
   if (!o.internalVisible()) return;
   out << std::string(static_cast<size_t>(depth) * 2, ' ') << KindName(o.kind()) << ' ' << Quote(o.name());
+  if (boxes) Box(o, out);
   if (o.sortingOrder() != 0) out << " order=" << o.sortingOrder();
   if (std::string shown = Shown(o); !shown.empty()) out << " text=" << Quote(shown);
   if (auto* b = dynamic_cast<const Button*>(&o); b && b->selected()) out << " selected";
@@ -51,7 +71,7 @@ void Dump(const Object& o, int depth, std::ostringstream& out) {
     for (auto& ctrl : c->controllers())
       out << ' ' << ctrl->name() << '=' << ctrl->selectedIndex() << ':' << ctrl->selectedPage();
     out << '\n';
-    for (auto& child : c->children()) Dump(*child, depth + 1, out);
+    for (auto& child : c->children()) Dump(*child, depth + 1, boxes, out);
   } else {
     out << '\n';
   }
@@ -62,13 +82,13 @@ void Dump(const Object& o, int depth, std::ostringstream& out) {
 const std::string& DefaultFont() { return Font(); }
 void SetDefaultFont(std::string font) { Font() = std::move(font); }
 
-std::string DumpTree(const Object& root) {
+std::string DumpTree(const Object& root, bool boxes) {
   std::ostringstream out;
-  Dump(root, 0, out);
+  Dump(root, 0, boxes, out);
   return out.str();
 }
 
-std::string DumpTree() { return DumpTree(Root::inst()); }
+std::string DumpTree(bool boxes) { return DumpTree(Root::inst(), boxes); }
 
 void Reset() {
   Root::ResetInstance();

@@ -18,9 +18,10 @@ const std::string& DefaultFont();
 void SetDefaultFont(std::string font);
 
 // The visible part of a tree, one object a line: kind, name, text, selection, controller
-// pages and sorting orders, indented by depth.
-std::string DumpTree(const Object& root);
-std::string DumpTree();  // of the root
+// pages and sorting orders, indented by depth; with boxes also each object's place and size
+// in root coordinates (" at=X,Y size=WxH" after the name).
+std::string DumpTree(const Object& root, bool boxes = false);
+std::string DumpTree(bool boxes = false);  // of the root
 
 // Restores the toolkit to its first state: every object disposed, packages removed, hooks
 // and timelines dropped (tests).
