@@ -78,6 +78,7 @@ TEST_F(PlayerTest, ScriptsThatCannotRunAreRefusedWithTheirLine) {
       {"frames 1.5", "line 1: frames needs a whole number"},
       {"# fine\n\nclick \"同意", "line 3: a quote is not closed"},
       {"type accountInput", "line 1: type needs a target and a text"},
+      {"wait ok\nlogin now", "line 2: login takes nothing"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -154,6 +155,83 @@ TEST_F(PlayerTest, ActsOnlyWhenNoAnswerIsUnderWay) {
   EXPECT_TRUE(answered);
   EXPECT_TRUE(calls.empty()) << "the if looked after the answer";
   EXPECT_GT(frames, 20);
+}
+
+TEST_F(PlayerTest, QuotedTextsMatchTheRawTextOrTheTextAsShown) {
+  auto tip = std::make_shared<ui::RichText>();
+  tip->SetName("tip");
+  tip->SetSize(300, 50);
+  tip->SetText("[color=#FF0000]金币不足[/color]");
+  panel->AddChild(tip);
+  auto gold = std::make_shared<ui::TextField>();
+  gold->SetName("gold");
+  gold->SetSize(300, 50);
+  gold->SetText("金币: {n}");
+  gold->SetVar("n", "[b]12[/b]").FlushVars();
+  panel->AddChild(gold);
+  const struct {
+    const char* script;
+    bool found;
+  } cases[] = {
+      {"wait 0 \"金币不足\"", true},
+      {"wait 0 \"[color=#FF0000]金币不足[/color]\"", true},
+      {"wait 0 Login/\"金币不足\"", true},
+      {"wait 0 \"金币\"", false},  // the whole text, not a part
+      {"wait 0 \"金币: 12\"", true},
+      {"wait 0 \"金币: {n}\"", true},
+      {"expect 0 tip 金币不足", true},
+      {"expect 0 gold \": 12\"", true},
+      {"expect 0 tip 金币够", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Play(c.script), c.found ? Player::State::Done : Player::State::Failed) << c.script << player.error();
+  }
+  EXPECT_EQ(Player::Shown(*tip), "金币不足");
+  EXPECT_EQ(Player::Shown(*ok), "同意");
+}
+
+TEST_F(PlayerTest, LoginRunsTheDefaultLoginUnderItsLine) {
+  // A login screen whose channel button shows the main screen; consent is a check box.
+  auto login = std::make_shared<ui::Component>();
+  login->SetName("LoginZup");
+  login->SetSize(1080, 2160);
+  auto consent = std::make_shared<ui::Button>();
+  consent->SetName("okGButton");
+  consent->SetMode(ui::ButtonMode::Check);
+  consent->SetXY(0, 1000);
+  consent->SetSize(100, 50);
+  consent->onClick.Add([this](ui::InputEvent&) { calls.push_back("consent"); });
+  auto channel = std::make_shared<ui::Button>();
+  channel->SetName("zupLogin");
+  channel->SetXY(300, 1000);
+  channel->SetSize(100, 50);
+  auto main = std::make_shared<ui::Component>();
+  main->SetName("Main");
+  main->SetSize(1080, 2160);
+  channel->onClick.Add([this, login = login.get(), main](ui::InputEvent&) {
+    calls.push_back("zupLogin");
+    login->SetVisible(false);
+    ui::Root::inst().AddChild(main);
+  });
+  login->AddChild(consent);
+  login->AddChild(channel);
+  panel->SetVisible(false);
+  ui::Root::inst().AddChild(login);
+
+  EXPECT_EQ(Play("# a first run\nlogin\nwait 0 Main"), Player::State::Done) << player.error();
+  EXPECT_EQ(calls, (Calls{"consent", "zupLogin"}));
+  EXPECT_EQ(player.done(), (std::vector<std::string>{
+                               "login: wait 60 LoginZup | Main", "login: if LoginZup", "login: if okGButton",
+                               "login: check okGButton",
+                               "login: click zupLogin | quikLogin | velmikQuikLogin | gorvelQuikLogin | druxLogin",
+                               "login: if \"同意\"", "login: wait 60 Main", "wait 0 Main"}));
+
+  // Already in: the login only waits for the main screen.
+  calls.clear();
+  EXPECT_EQ(Play("login"), Player::State::Done) << player.error();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(player.done(), (std::vector<std::string>{"login: wait 60 LoginZup | Main", "login: if LoginZup",
+                                                     "login: wait 60 Main"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,60 @@ TEST_F(ClientCommandLine, UiTreePrintsWhatTheClientShowsAtExit) {
   EXPECT_NE(shown.find("\n  component \"Version\" order=101\n    text \"versionText\" text=\"ver:1.0.11\""),
             std::string::npos)
       << shown;
+}
+
+TEST_F(ClientCommandLine, UiTreeBoxesGiveEachObjectsPlaceAndSize) {
+  int status = -1;
+  std::string out = Run("--fast --frames 30 --ui-tree-boxes", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\nroot \"UIRoot\" at=0,0 size=1080x2160\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n    text \"versionText\" at=20,2100 size=400x40 text=\"ver:1.0.11\""), std::string::npos)
+      << out;
+  // Inside a moved parent the place is the root's.
+  EXPECT_NE(out.find("\n      button \"loginBtn\" at=390,890 size=300x100 text=\"登录\""), std::string::npos) << out;
+}
+
+TEST_F(ClientCommandLine, TheLastLineNamesTheAccountTheScreenAndTheScriptsEnd) {
+  int status = -1;
+  std::string out = Run("--fast --frames 30", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\nrun: account none, screen LoginZup, no script\n"), std::string::npos) << out;
+
+  // No server answers here: the script is still waiting when --frames ends the run, on purpose.
+  out = Run("--fast --frames 30 --play default", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("run: account none, screen LoginZup, script cut short by --frames/--seconds\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("torvessa: play: the run ended before the script did (--frames/--seconds)"), std::string::npos)
+      << out;
+
+  // Start-up stops (the settings' "Env" names no entry): the run fails, the script unfinished.
+  const std::string settings = TempDir() + "/nowhere.json";
+  std::ofstream(settings) << R"({"Env": "A", "Settings": {"B": {}}})";
+  out = Run("--fast --seconds 5 --play default --settings '" + settings + "'", status);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("run: account none, screen "), std::string::npos) << out;
+  EXPECT_NE(out.find(", script not finished\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("torvessa: start-up stopped: settings file: \"Env\" names no entry"), std::string::npos) << out;
+}
+
+TEST_F(ClientCommandLine, ASettingsFileThatCannotBeReadIsRefusedBeforeTheRun) {
+  int status = -1;
+  const std::string broken = TempDir() + "/broken.json";
+  std::ofstream(broken) << R"({"Env": 3})";
+  const struct {
+    std::string arguments, message;
+  } cases[] = {
+      {"--settings", "--settings needs a file"},
+      {"--settings '" + TempDir() + "/missing.json'", "cannot read the settings file"},
+      {"--settings '" + broken + "'", "settings file: \"Env\" is missing or not a string"},
+  };
+  for (const auto& c : cases) {
+    std::string out = Run("--frames 1 " + c.arguments, status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("start-up"), std::string::npos) << out;
+  }
 }
 
 TEST_F(ClientCommandLine, ARunThatEndsBeforeTheFirstScreenIsNoSuccess) {

@@ -34,8 +34,7 @@ namespace e2e {
 using Json = nlohmann::ordered_json;
 
 // Into the game from the login screen (a later run's saved account logs in by itself).
-inline const std::string kLogin = std::string(app::Player::DefaultScript().substr(
-    0, app::Player::DefaultScript().find("# The idle battle")));
+inline const std::string kLogin = "login\n";
 
 // A path of object names split by "/", as the player's targets.
 inline app::Player::Target PathOf(const std::string& target) {
