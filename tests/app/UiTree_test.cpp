@@ -63,8 +63,10 @@ TEST_F(ClientCommandLine, TheLastLineNamesTheAccountTheScreenAndTheScriptsEnd) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("\nrun: account none, screen LoginZup, no script\n"), std::string::npos) << out;
 
-  // No server answers here: the script is still waiting when --frames ends the run, on purpose.
-  out = Run("--fast --frames 30 --play default", status);
+  // The script is still waiting when --frames ends the run, on purpose.
+  const std::string waiting = TempDir() + "/waiting.txt";
+  std::ofstream(waiting) << "wait 60 nothing\n";
+  out = Run("--fast --frames 30 --play '" + waiting + "'", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("run: account none, screen LoginZup, script cut short by --frames/--seconds\n"), std::string::npos)
       << out;
