@@ -151,10 +151,12 @@ class SessionTest : public testsupport::EngineTest {
     return o != nullptr ? o->text() : "(none)";
   }
 
-  // Whether the last script pressed anything.
+  // Whether the last script pressed anything (itself or in its login).
   bool Pressed() const {
-    for (const std::string& line : played)
+    for (std::string line : played) {
+      if (line.rfind("login: ", 0) == 0) line.erase(0, 7);
       if (line.rfind("click", 0) == 0 || line.rfind("check", 0) == 0) return true;
+    }
     return false;
   }
 
