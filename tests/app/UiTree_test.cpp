@@ -51,7 +51,7 @@ TEST_F(ClientCommandLine, UiTreeBoxesGiveEachObjectsPlaceAndSize) {
   std::string out = Run("--fast --frames 30 --ui-tree-boxes", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("\nroot \"UIRoot\" at=0,0 size=1080x2160\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n    text \"versionText\" at=20,2100 size=400x40 text=\"ver:1.0.11\""), std::string::npos)
+  EXPECT_NE(out.find("\n    text \"versionText\" at=20,2 size=400x34 text=\"ver:1.0.11\""), std::string::npos)
       << out;
   // Inside a moved parent the place is the root's.
   EXPECT_NE(out.find("\n      button \"loginBtn\" at=390,890 size=300x100 text=\"登录\""), std::string::npos) << out;

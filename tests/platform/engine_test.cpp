@@ -398,3 +398,18 @@ TEST_F(ResourceFiles, LoadsByPathInAnyCaseAndByKind) {
   EXPECT_EQ(engine::Resources::Load<engine::AudioClip>("ui/common_fui"), nullptr);
   EXPECT_EQ(engine::Resources::Load("ui/missing"), nullptr);
 }
+
+TEST_F(ResourceFiles, AFileSetForAPathIsReadAheadOfTheFoldersUntilTheFoldersChange) {
+  { std::ofstream(TempDir() + "/AppSettings.json") << "built in"; }
+  { std::ofstream(TempDir() + "/mine.txt") << "mine"; }
+  engine::Resources::SetRoots({TempDir()});
+  ASSERT_EQ(engine::Resources::Load<engine::TextAsset>("AppSettings")->text(), "built in");
+  engine::Resources::UseFile("AppSettings", TempDir() + "/mine.txt");
+  engine::Resources::UseFile("Extra/Only", TempDir() + "/mine.txt");  // a path no folder has
+  EXPECT_EQ(engine::Resources::Load<engine::TextAsset>("appsettings")->text(), "mine") << "cached before";
+  EXPECT_EQ(engine::Resources::Load<engine::TextAsset>("extra/only")->text(), "mine");
+  EXPECT_TRUE(engine::Resources::Exists("Extra/Only"));
+  engine::Resources::SetRoots({TempDir()});
+  EXPECT_EQ(engine::Resources::Load<engine::TextAsset>("AppSettings")->text(), "built in");
+  EXPECT_FALSE(engine::Resources::Exists("Extra/Only"));
+}
