@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 // A socket listening on 127.0.0.1:port (0: a free one), or -1.
 int Listen(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;  // closed connections of an earlier listener do not keep the port
+  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -84,7 +86,10 @@ class RunScript : public testsupport::EngineTest {
 TEST_F(RunScript, ATakenPortMovesTheLocalServerToFreePortsAndTheClientFollows) {
   // 8080 held here (or by something else already): the shipped settings' game server port.
   const int held = Listen(8080);
-  if (held < 0 && Answers(8081)) GTEST_SKIP() << "8080 and 8081 both answer on this machine: a server runs there";
+  if (held < 0) {
+    ASSERT_TRUE(Answers(8080)) << "8080 can be neither held nor reached";
+    if (Answers(8081)) GTEST_SKIP() << "8080 and 8081 both answer on this machine: a server runs there";
+  }
   int status = -1;
   std::string out = Run("--fast", status);
   if (held >= 0) ::close(held);
