@@ -191,6 +191,19 @@ TEST_F(CommonPages, TheSettingsTogglesShowTheirStateAfterAPress) {
   EXPECT_TRUE(MatchesReference(Draw(), "setting"));
 }
 
+TEST_F(CommonPages, ADueBalloonRisesAsAPinkBalloonInTheTopBar) {
+  OpenMain();
+  EXPECT_FALSE(Main()->ballBtn->visible());
+  role->main().lastBalloonTime = 0;
+  role->main().ballonType = 1;
+  Frames(90);  // the main screen looks for a due balloon every second
+  ASSERT_TRUE(Main()->ballBtn->visible());
+  const engine::Vector2 body = Main()->ballBtn->LocalToRoot({60, 20});
+  const render::FrameView frame = Draw();
+  EXPECT_TRUE(rendertest::Near(rendertest::PixelAt(frame, static_cast<int>(body.x), static_cast<int>(body.y)),
+                               {0xFF, 0x6F, 0x91, 255}, 6));
+}
+
 TEST_F(CommonPages, ThePopupsInTheirStates) {
   OpenMain();
   ASSERT_TRUE(Tap(Main()->vipBtn));
