@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,20 @@ struct Ran {
 class ClientLibraries : public testsupport::EngineTest {
  protected:
   // Runs the client with this process's environment less the display variables and plus
-  // `extra` ("NAME=value" entries).
+  // `extra` ("NAME=value" entries). In a leak-checked build, what the display libraries keep
+  // for the life of the process is theirs (as in the window tests), unless `extra` says otherwise.
   Ran Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "LD_DEBUG")
+      if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "LD_DEBUG" &&
+          name != "LSAN_OPTIONS")
         env.push_back(entry);
     }
     env.insert(env.end(), extra.begin(), extra.end());
+    if (std::none_of(extra.begin(), extra.end(), [](const std::string& e) { return e.rfind("LSAN_OPTIONS=", 0) == 0; }))
+      env.push_back("LSAN_OPTIONS=suppressions=" + std::string(TORVESSA_SOURCE_DIR) + "/tests/render/lsan_display.supp");
     std::vector<std::string> args = {TORVESSA_APP_PATH, "--data", TempDir() + "/data"};
     args.insert(args.end(), arguments.begin(), arguments.end());
 
@@ -115,7 +120,11 @@ TEST_F(ClientLibraries, AWindowWithoutADisplayIsRefusedAtOnceNamingTheVariables)
       {"a display that does not answer", {"DISPLAY=:31999"}, "DISPLAY"},
   };
   for (const auto& c : cases) {
-    Ran ran = Run({"--window", "--frames", "600"}, c.env);
+    // SDL's display probing leaves allocations of libraries it has unloaded, which no
+    // suppression can name; leaks of our own code are checked by the other runs.
+    std::vector<std::string> env = c.env;
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    Ran ran = Run({"--window", "--frames", "600"}, env);
     EXPECT_EQ(ran.status, 1) << c.why << ": " << ran.output;
     EXPECT_NE(ran.output.find(c.says), std::string::npos) << c.why << ": " << ran.output;
     EXPECT_NE(ran.output.find("set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)"), std::string::npos)
