@@ -47,6 +47,19 @@ constexpr const char* kSchema = TORVESSA_PREFS_SCHEMA;
 constexpr const char* kCreateSchema = "BEGIN; " TORVESSA_PREFS_SCHEMA "; COMMIT";
 #undef TORVESSA_PREFS_SCHEMA
 
+// Every open rebuilds the log's index from all the log's frames (the log is kept at close), so
+// start-up grows with the log: it is folded into the file (two syncs) once it holds 64 pages,
+// and cut back to that size, instead of at SQLite's default of 1,000 pages.
+constexpr int kLogBoundPages = 64;
+constexpr const char* kLogBound = "PRAGMA wal_autocheckpoint=64; PRAGMA journal_size_limit=270336";
+constexpr long long kLogBoundBytes = 270336;  // 64 frames of a 4 KiB page and their headers, rounded up
+static_assert(kLogBoundBytes >= 32 + kLogBoundPages * (4096 + 24));
+
+long long LogBytes(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
   char* msg = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
@@ -294,8 +307,11 @@ bool Prefs::Open(const std::string& path, std::string* error) {
   const Damage damage = Examine(db, s.checkIndexes);
   if (damage == Damage::Rows) return fail("the file is damaged");
   if (!Exec(db, "PRAGMA journal_mode=WAL", &err) || !Exec(db, "PRAGMA synchronous=NORMAL", &err) ||
-      !Exec(db, kSchema, &err))
+      !Exec(db, kLogBound, &err) || !Exec(db, kSchema, &err))
     return fail(err);
+  // A log past the bound (left by a store kept without it) is folded in once; busy when
+  // another connection reads it, and then it is left for a later open.
+  if (LogBytes(path) > kLogBoundBytes) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   if (!ReadAll(db, s.values)) return fail(sqlite3_errmsg(db));
   if (sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO prefs(key, kind, ivalue, fvalue, svalue) VALUES(?,?,?,?,?)",
                          -1, SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr) != SQLITE_OK ||

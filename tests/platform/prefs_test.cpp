@@ -277,6 +277,40 @@ TEST_F(PrefsStore, TwoRowsUnderOneKeyKeepTheNewerOne) {
   EXPECT_TRUE(StoredValues(path, "victim").empty());
 }
 
+// Every open reads the whole log, so it must not grow with the changes: many changes leave a
+// log of a bounded size, and a long log left by another writer is folded in by the next open.
+TEST_F(PrefsStore, TheLogStaysShortSoOpeningDoesNotGrowWithTheChanges) {
+  const std::string path = Path();
+  const auto logBytes = [&] { return fs::exists(path + "-wal") ? fs::file_size(path + "-wal") : 0u; };
+  constexpr uintmax_t kBound = 300 * 1024;
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(engine::Prefs::SetString("USERSDATA", std::string(600, 'a' + i % 26)));
+  EXPECT_LE(logBytes(), kBound);
+  engine::Prefs::Close();
+  EXPECT_LE(logBytes(), kBound) << "kept at close";
+
+  // Another writer that neither folds its log in nor does so at close.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 400; ++i) {
+    const std::string sql = "INSERT OR REPLACE INTO prefs(key, kind, ivalue) VALUES('n', 0, " + std::to_string(i) + ")";
+    ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(other);
+  ASSERT_GT(logBytes(), 3 * kBound);
+
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_LE(logBytes(), kBound);
+  EXPECT_EQ(engine::Prefs::GetInt("n"), 399);
+  EXPECT_EQ(engine::Prefs::GetString("USERSDATA"), std::string(600, 'a' + 399 % 26));
+  engine::Prefs::Close();
+  ASSERT_TRUE(engine::Prefs::Open(path));
+  EXPECT_EQ(engine::Prefs::GetInt("n"), 399) << "nothing lost by folding the log in";
+  engine::Prefs::Close();
+}
+
 TEST_F(PrefsStore, ADamagedStoreIsRefusedUntouchedWithNoNewFilesBesideIt) {
   const std::string path = Path();
   ASSERT_TRUE(engine::Prefs::Open(path));
