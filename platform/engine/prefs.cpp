@@ -51,9 +51,12 @@ constexpr const char* kCreateSchema = "BEGIN; " TORVESSA_PREFS_SCHEMA "; COMMIT"
 // start-up grows with the log: it is folded into the file (two syncs) once it holds 64 pages,
 // and cut back to that size, instead of at SQLite's default of 1,000 pages.
 constexpr int kLogBoundPages = 64;
-constexpr const char* kLogBound = "PRAGMA wal_autocheckpoint=64; PRAGMA journal_size_limit=270336";
-constexpr long long kLogBoundBytes = 270336;  // 64 frames of a 4 KiB page and their headers, rounded up
+constexpr long long kLogBoundBytes = 66 * 4096;  // its frames of a 4 KiB page and their headers, rounded up
 static_assert(kLogBoundBytes >= 32 + kLogBoundPages * (4096 + 24));
+std::string LogBoundPragmas() {
+  return "PRAGMA wal_autocheckpoint=" + std::to_string(kLogBoundPages) +
+         "; PRAGMA journal_size_limit=" + std::to_string(kLogBoundBytes);
+}
 
 long long LogBytes(const std::string& path) {
   struct stat st {};
@@ -307,7 +310,7 @@ bool Prefs::Open(const std::string& path, std::string* error) {
   const Damage damage = Examine(db, s.checkIndexes);
   if (damage == Damage::Rows) return fail("the file is damaged");
   if (!Exec(db, "PRAGMA journal_mode=WAL", &err) || !Exec(db, "PRAGMA synchronous=NORMAL", &err) ||
-      !Exec(db, kLogBound, &err) || !Exec(db, kSchema, &err))
+      !Exec(db, LogBoundPragmas().c_str(), &err) || !Exec(db, kSchema, &err))
     return fail(err);
   // A log past the bound (left by a store kept without it) is folded in once; busy when
   // another connection reads it, and then it is left for a later open.
