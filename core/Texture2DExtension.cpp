@@ -1,26 +1,183 @@
 #include "core/Texture2DExtension.h"
 
-#include <zlib.h>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <csetjmp>
+#include <cstring>
+
+#include "platform/engine/log.h"
 
 namespace {
 
 bool Visible(const Image::Pixel& p) { return p.a / 255.0 > 0.000001; }
 
-uint32_t Be32(std::string_view b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+static_assert(sizeof(Image::Pixel) == 4, "decoders write RGBA rows straight into the pixels");
+
+// Larger images are refused before their pixels are allocated.
+constexpr unsigned kMaxSide = 16384;
+
+// Both libraries report errors by a long jump back into the function that set it, so each
+// step that may fail runs in a function of its own that holds no object with a destructor.
+
+struct PngReader {
+  std::string_view bytes;
+  size_t at = 0;
+  char reason[200] = "";
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void PngFail(png_structp png, png_const_charp message) {
+  auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
+  std::snprintf(r->reason, sizeof r->reason, "%s", message);
+  png_longjmp(png, 1);
 }
 
-int Paeth(int a, int b, int c) {
-  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+void PngIgnore(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+  if (n > r->bytes.size() - r->at) png_error(png, "the file ends early");
+  std::memcpy(out, r->bytes.data() + r->at, n);
+  r->at += n;
+}
+
+// Reads the header and asks for 8-bit RGBA rows, whatever the file holds.
+bool PngHeader(PngReader& r, png_uint_32& width, png_uint_32& height) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_user_limits(r.png, kMaxSide, kMaxSide);
+  png_set_read_fn(r.png, &r, PngRead);
+  png_read_info(r.png, r.info);
+  const int depth = png_get_bit_depth(r.png, r.info), type = png_get_color_type(r.png, r.info);
+  const bool keyed = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  if (depth == 16) png_set_scale_16(r.png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+  if (keyed) png_set_tRNS_to_alpha(r.png);
+  if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.png);
+  if (!(type & PNG_COLOR_MASK_ALPHA) && !keyed) png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  width = png_get_image_width(r.png, r.info);
+  height = png_get_image_height(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4) png_error(r.png, "unexpected row layout");
+  return true;
+}
+
+bool PngRows(PngReader& r, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_read_image(r.png, rows);
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+std::optional<Image> DecodePng(std::string_view bytes, std::string& reason) {
+  PngReader r;
+  r.bytes = bytes;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngFail, PngIgnore);
+  if (r.png) r.info = png_create_info_struct(r.png);
+  if (!r.png || !r.info) {
+    reason = "out of memory";
+    return std::nullopt;
+  }
+  png_uint_32 width = 0, height = 0;
+  if (!PngHeader(r, width, height)) {
+    reason = r.reason;
+    return std::nullopt;
+  }
+  Image image = Image::Blank(static_cast<int>(width), static_cast<int>(height));
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 row = 0; row < height; ++row)  // file rows run top down, ours bottom up
+    rows[row] = reinterpret_cast<png_bytep>(&image.at(0, static_cast<int>(height - 1 - row)));
+  if (!PngRows(r, rows.data())) {
+    reason = r.reason;
+    return std::nullopt;
+  }
+  return image;
+}
+
+struct JpegReader {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr err{};
+  std::jmp_buf jump{};
+  char reason[JMSG_LENGTH_MAX] = "";
+  bool created = false;
+  ~JpegReader() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+[[noreturn]] void JpegFail(j_common_ptr info) {
+  auto* r = reinterpret_cast<JpegReader*>(info->client_data);
+  info->err->format_message(info, r->reason);
+  std::longjmp(r->jump, 1);
+}
+
+// Damaged data is only a warning to the library, which then fills in the missing pixels: we
+// refuse the file instead.
+void JpegMessage(j_common_ptr info, int level) {
+  if (level < 0) JpegFail(info);
+}
+
+bool JpegHeader(JpegReader& r, std::string_view bytes) {
+  if (setjmp(r.jump)) return false;
+  jpeg_create_decompress(&r.info);
+  r.created = true;
+  jpeg_mem_src(&r.info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&r.info, TRUE);
+  if (r.info.image_width > kMaxSide || r.info.image_height > kMaxSide) {
+    std::snprintf(r.reason, sizeof r.reason, "image too large");
+    return false;
+  }
+  r.info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&r.info);
+  if (r.info.output_components != 3) {
+    std::snprintf(r.reason, sizeof r.reason, "unexpected colour layout");
+    return false;
+  }
+  return true;
+}
+
+bool JpegRows(JpegReader& r, unsigned char* rgb) {
+  if (setjmp(r.jump)) return false;
+  const size_t stride = static_cast<size_t>(r.info.output_width) * 3;
+  while (r.info.output_scanline < r.info.output_height) {
+    JSAMPROW row = rgb + stride * r.info.output_scanline;
+    jpeg_read_scanlines(&r.info, &row, 1);
+  }
+  jpeg_finish_decompress(&r.info);
+  return true;
+}
+
+std::optional<Image> DecodeJpeg(std::string_view bytes, std::string& reason) {
+  JpegReader r;
+  r.info.err = jpeg_std_error(&r.err);
+  r.err.error_exit = JpegFail;
+  r.err.emit_message = JpegMessage;
+  r.info.client_data = &r;
+  if (!JpegHeader(r, bytes)) {
+    reason = r.reason;
+    return std::nullopt;
+  }
+  const int width = static_cast<int>(r.info.output_width), height = static_cast<int>(r.info.output_height);
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  if (!JpegRows(r, rgb.data())) {
+    reason = r.reason;
+    return std::nullopt;
+  }
+  Image image = Image::Blank(width, height);
+  for (int row = 0; row < height; ++row)  // file rows run top down, ours bottom up
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &rgb[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+      image.at(x, height - 1 - row) = {p[0], p[1], p[2], 255};
+    }
+  return image;
 }
 
 }  // namespace
@@ -48,88 +205,22 @@ std::optional<Image> Texture2DExtension::ClipBlank(const Image& orgin) {
 }
 
 std::optional<Image> Texture2DExtension::ClipBlank(std::string_view bytes, int, int) {
-  auto image = DecodePng(bytes);
+  auto image = DecodeImage(bytes);
   if (!image) return std::nullopt;
   return ClipBlank(*image);
 }
 
-std::optional<Image> Texture2DExtension::DecodePng(std::string_view b) {
-  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
-  if (b.size() < 8 || b.substr(0, 8) != kSignature) return std::nullopt;
-  uint32_t width = 0, height = 0;
-  int depth = 0, colorType = -1, interlace = 0;
-  std::string idat;
-  std::vector<Image::Pixel> palette;
-  for (size_t at = 8; at + 12 <= b.size();) {
-    uint32_t len = Be32(b, at);
-    if (len > b.size() - at - 12) return std::nullopt;
-    std::string_view type = b.substr(at + 4, 4), data = b.substr(at + 8, len);
-    if (type == "IHDR" && len >= 13) {
-      width = Be32(data, 0);
-      height = Be32(data, 4);
-      depth = static_cast<unsigned char>(data[8]);
-      colorType = static_cast<unsigned char>(data[9]);
-      interlace = static_cast<unsigned char>(data[12]);
-    } else if (type == "PLTE") {
-      for (size_t i = 0; i + 2 < len; i += 3)
-        palette.push_back({static_cast<uint8_t>(data[i]), static_cast<uint8_t>(data[i + 1]),
-                           static_cast<uint8_t>(data[i + 2]), 255});
-    } else if (type == "tRNS" && colorType == 3) {
-      for (size_t i = 0; i < len && i < palette.size(); ++i) palette[i].a = static_cast<uint8_t>(data[i]);
-    } else if (type == "IDAT") {
-      idat.append(data);
-    } else if (type == "IEND") {
-      break;
-    }
-    at += 12 + len;
-  }
-  static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-  if (depth != 8 || interlace != 0 || colorType < 0 || colorType > 6 || kChannels[colorType] == 0) return std::nullopt;
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) return std::nullopt;
-  const size_t channels = static_cast<size_t>(kChannels[colorType]);
-  const size_t stride = width * channels;
-  std::vector<unsigned char> raw((stride + 1) * height);
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) !=
-          Z_OK ||
-      rawSize != raw.size())
-    return std::nullopt;
-  std::vector<unsigned char> prev(stride, 0), cur(stride);
-  Image img = Image::Blank(static_cast<int>(width), static_cast<int>(height));
-  for (uint32_t row = 0; row < height; ++row) {
-    const unsigned char* line = &raw[row * (stride + 1)];
-    int filter = line[0];
-    for (size_t i = 0; i < stride; ++i) {
-      int x = line[1 + i], a = i >= channels ? cur[i - channels] : 0, up = prev[i],
-          c = i >= channels ? prev[i - channels] : 0;
-      switch (filter) {
-        case 0: break;
-        case 1: x += a; break;
-        case 2: x += up; break;
-        case 3: x += (a + up) / 2; break;
-        case 4: x += Paeth(a, up, c); break;
-        default: return std::nullopt;
-      }
-      cur[i] = static_cast<unsigned char>(x & 0xff);
-    }
-    for (uint32_t x = 0; x < width; ++x) {
-      const unsigned char* p = &cur[x * channels];
-      Image::Pixel px;
-      switch (colorType) {
-        case 0: px = {p[0], p[0], p[0], 255}; break;
-        case 2: px = {p[0], p[1], p[2], 255}; break;
-        case 3:
-          if (p[0] >= palette.size()) return std::nullopt;
-          px = palette[p[0]];
-          break;
-        case 4: px = {p[0], p[0], p[0], p[1]}; break;
-        default: px = {p[0], p[1], p[2], p[3]}; break;
-      }
-      img.at(static_cast<int>(x), static_cast<int>(height - 1 - row)) = px;  // rows bottom up
-    }
-    std::swap(prev, cur);
-  }
-  return img;
+std::optional<Image> Texture2DExtension::DecodeImage(std::string_view bytes) {
+  std::string reason;
+  std::optional<Image> image;
+  if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
+    image = DecodePng(bytes, reason);
+  else if (bytes.size() >= 3 && bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3))
+    image = DecodeJpeg(bytes, reason);
+  else
+    reason = "neither a PNG nor a JPEG file";
+  if (!image) engine::Log::Error("Texture2DExtension: the image cannot be decoded: " + reason);
+  return image;
 }
 
 Image Texture2DExtension::ScaleTexture(const Image& source, int targetWidth, int targetHeight) {

@@ -28,10 +28,13 @@ struct Image {
 struct Texture2DExtension {
   // The smallest rectangle holding every visible pixel; the whole image when none is visible.
   static std::optional<Image> ClipBlank(const Image& orgin);
-  // Decodes PNG file bytes (8-bit, non-interlaced); nothing for other or damaged files.
+  // Decodes PNG or JPEG file bytes (the image's own size replaces w x h), then clips it;
+  // nothing for other or damaged files.
   static std::optional<Image> ClipBlank(std::string_view bytes, int w, int h);
   static Image ScaleTexture(const Image& source, int targetWidth, int targetHeight);
-  static std::optional<Image> DecodePng(std::string_view bytes);
+  // PNG (any depth, colour type or interlacing) or JPEG file bytes as 8-bit RGBA; nothing for
+  // other or damaged files, with the reason in the engine's error log.
+  static std::optional<Image> DecodeImage(std::string_view bytes);
 };
 
 struct ColorExtension {

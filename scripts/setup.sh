@@ -6,6 +6,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libcurl4-openssl-dev libsqlite3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
+  libpng-dev libjpeg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wqy-microhei fonts-noto-color-emoji fonts-symbola
   xvfb xauth libx11-dev libxtst-dev
 )

@@ -47,7 +47,7 @@ class CaptureTest : public testsupport::EngineTest {
   static std::optional<Image> ReadPng(const std::string& path) {
     auto bytes = FileHelper::ReadAllBytes(path);
     if (!bytes) return std::nullopt;
-    return Texture2DExtension::DecodePng(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return Texture2DExtension::DecodeImage(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   }
 
   std::shared_ptr<Image> captured;
