@@ -13,6 +13,7 @@
 #include "account/VelmikInfoView.h"
 #include "platform/ui/root.h"
 #include "tests/account/login_fixture.h"
+#include "tests/support/flavour.h"
 #include "view/SettingView.h"
 #include "view/SortingOrder.h"
 
@@ -210,7 +211,10 @@ TEST_F(AccountFormsTest, FiveVersionPressesShowTheDeviceInformationOfPlayer42) {
   auto* info = UIManager::GetViewClass<VelmikInfoView>("VelmikInfo");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->view->sortingOrder(), SortingOrder::Popup);
-  const std::string text = "游戏ID:42\nDeviceID:" + java::Device::DefaultDeviceId() + "\nVersion:1.0.11";
+  // The publisher SDK's device id; the editor flavour takes the engine's.
+  const std::string device =
+      EditorExtension::isEditor ? engine::Application::deviceUniqueIdentifier() : java::Device::DefaultDeviceId();
+  const std::string text = "游戏ID:42\nDeviceID:" + device + "\nVersion:1.0.11";
   EXPECT_EQ(info->tipText->text(), text);
 
   tips.clear();
@@ -225,7 +229,8 @@ TEST_F(AccountFormsTest, TheAgeNoticeShowsTheChannelsText) {
   java::Device::Answer("com.qarvo.velmik.Velmik", "fetchAgeLimitTips", std::string("出版方适龄提示"));
   const std::pair<ChannelID, std::string> cases[] = {
       {ChannelID::Jarnu, App().AgeTipText()},
-      {ChannelID::Velmik, "出版方适龄提示"},
+      // The editor flavour asks no publisher SDK.
+      {ChannelID::Velmik, EditorExtension::isEditor ? App().AgeTipText() : "出版方适龄提示"},
   };
   for (const auto& [channel, text] : cases) {
     Fresh();
@@ -272,7 +277,7 @@ TEST_F(AccountFormsTest, ThePrivacyLinksOpenThePublishersWindowOnVelmikElseThePr
     ASSERT_TRUE(Tap(UIManager::GetViewClass<SignInView>(ComName::SignIn)->priGButton));
     const Lines window = java::Device::Calls("com.qarvo.velmik.Velmik");
     if (channel == ChannelID::Velmik) {
-      EXPECT_EQ(window.size(), 2u);
+      EXPECT_EQ(window.size(), EditorExtension::isEditor ? 0u : 2u) << "the editor flavour opens no publisher window";
       EXPECT_TRUE(engine::Application::openedUrls().empty());
     } else {
       EXPECT_TRUE(window.empty());

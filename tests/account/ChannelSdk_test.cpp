@@ -15,6 +15,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "tests/account/sdk_test_util.h"
+#include "tests/support/flavour.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const std::string kFcm = "com.drux.union.fcm.UnionFcmSDK";
 }  // namespace
 
 TEST_F(ChannelSdkTest, KwintuStartsWithItsSecretSettingsAndCallsBackOnTheMainThread) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   KwintuSDK::Init();
   EXPECT_TRUE(KwintuSDK::isInit);
   EXPECT_EQ(Device::Calls(kKwintu), (Lines{R"(init("dev-kwintu-app-id", "dev-kwintu-app-key"))"}));
@@ -73,6 +75,7 @@ TEST_F(ChannelSdkTest, KwintuStartsWithItsSecretSettingsAndCallsBackOnTheMainThr
 }
 
 TEST_F(ChannelSdkTest, TheDefaultAndroidLayerAnswersAsADeviceUnlessScriptedToFailOrStaySilent) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   Device::UseDefaultAndroid();
   const std::string device = Device::DefaultDeviceId();
   ASSERT_EQ(device.size(), 16u);
@@ -120,6 +123,7 @@ TEST_F(ChannelSdkTest, TheDefaultAndroidLayerAnswersAsADeviceUnlessScriptedToFai
 }
 
 TEST_F(ChannelSdkTest, VelmikAndGorvelReadTheirSdkStatics) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   Device::SetField(kVelmik, "deviceID", std::string("v-dev"));
   Device::SetField(kVelmik, "uuID", std::string("v-uu"));
   Device::SetField("com.qarvo.gorvel.Gorvel", "deviceID", std::string("g-dev"));
@@ -139,6 +143,7 @@ TEST_F(ChannelSdkTest, VelmikAndGorvelReadTheirSdkStatics) {
 }
 
 TEST_F(ChannelSdkTest, ThePrivacyWindowSilencesTheGameAndRestoresTheVolumeItFound) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   engine::AudioListener::SetVolume(0.6f);
   Velmik::OpenPersonalPrivacySettingWindow();
   EXPECT_EQ(Device::Calls(kVelmik),
@@ -161,6 +166,7 @@ TEST_F(ChannelSdkTest, ThePrivacyWindowSilencesTheGameAndRestoresTheVolumeItFoun
 }
 
 TEST_F(ChannelSdkTest, DruxStartsItsSdkOnlyOnItsChannel) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   for (ChannelID channel : {ChannelID::Kwintu, ChannelID::Velmik, ChannelID::WeChat}) {
     UseChannel(channel);
     engine::SceneObject::Create("App")->AddBehaviour<DRUXSDK>();
@@ -183,6 +189,7 @@ TEST_F(ChannelSdkTest, DruxStartsItsSdkOnlyOnItsChannel) {
 }
 
 TEST_F(ChannelSdkTest, TheAntiAddictionUserArrivesFromTheSdkThread) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UseChannel(ChannelID::Drux);
   engine::SceneObject::Create("App")->AddBehaviour<DRUXSDK>();
   Frames(1);
@@ -209,6 +216,7 @@ TEST_F(ChannelSdkTest, TheAntiAddictionUserArrivesFromTheSdkThread) {
 }
 
 TEST_F(ChannelSdkTest, TheAntiAddictionSdkEndsTheGame) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UseChannel(ChannelID::Drux);
   engine::SceneObject::Create("App")->AddBehaviour<DRUXSDK>();
   Frames(1);
@@ -224,6 +232,46 @@ TEST_F(ChannelSdkTest, TheAntiAddictionSdkEndsTheGame) {
   FromJavaThread(listener, "onFcm", {2005, std::string("")});
   Frames(1);
   EXPECT_EQ(engine::Application::quitRequests(), 1) << "no launch activity: the app is not quit";
+}
+
+TEST_F(ChannelSdkTest, InTheEditorTheChannelWrappersMakeNoJavaCall) {
+  TORVESSA_EDITOR_FLAVOUR_ONLY();
+  Device::SetField(kVelmik, "deviceID", std::string("v-dev"));
+  Device::SetField(kVelmik, "uuID", std::string("v-uu"));
+  Device::SetField("com.qarvo.gorvel.Gorvel", "deviceID", std::string("g-dev"));
+  Device::SetField("com.qarvo.gorvel.Gorvel", "installID", std::string("g-inst"));
+  Device::Answer(kVelmik, "fetchAgeLimitTips", std::string("适龄提示"));
+  Lines got;
+  auto record = [&](const std::string& u, const std::string& o) { got.push_back(u + "/" + o); };
+  KwintuSDK::Init();
+  EXPECT_FALSE(KwintuSDK::isInit);
+  KwintuSDK::Login(record);
+  KwintuSDK::Startup(true, "open-1", record);
+  KwintuSDK::openid = "open-1";
+  KwintuSDK::Logout();
+  EXPECT_EQ(KwintuSDK::openid, "") << "the game still forgets the channel's player";
+
+  const std::string device = engine::Application::deviceUniqueIdentifier();
+  EXPECT_FALSE(device.empty());
+  EXPECT_EQ(Velmik::GetDeviceID(), device);
+  EXPECT_EQ(Gorvel::GetDeviceID(), device);
+  EXPECT_EQ(Velmik::GetUUID(), "");
+  EXPECT_EQ(Gorvel::GetInstallID(), "");
+  EXPECT_EQ(Velmik::FetchAgeLimitTips(), "");
+  engine::AudioListener::SetVolume(0.6f);
+  Velmik::OpenPersonalPrivacySettingWindow();
+  Velmik::CreateBall();
+
+  UseChannel(ChannelID::Drux);
+  engine::SceneObject::Create("App")->AddBehaviour<DRUXSDK>();
+  Frames(2);
+  EXPECT_FALSE(DRUXSDK::isOk);
+  UseChannel(ChannelID::Velmik);
+  EXPECT_NE(App::Instance->AgeTipText(), "适龄提示") << "the built-in notice";
+
+  EXPECT_TRUE(Device::calls().empty());
+  EXPECT_TRUE(got.empty());
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.6f);
 }
 
 TEST_F(ChannelSdkTest, TheUserBridgeLogsInOnceAndOut) {

@@ -17,6 +17,7 @@
 #include "net/BaseController.h"
 #include "platform/engine/prefs.h"
 #include "tests/account/login_fixture.h"
+#include "tests/support/flavour.h"
 #include "tests/support/store_file.h"
 #include "platform/ui/root.h"
 #include "view/SettingView.h"
@@ -35,9 +36,11 @@ constexpr const char* kConsentTip = "请先阅读隐私政策并勾选同意";
 
 class LoginScreenTest : public logintest::LoginTest {
  protected:
-  // The login button of the channel (guest play on Jarnu and WeChat).
+  // The login button of the channel (guest play on Jarnu and WeChat, and on every channel in
+  // the editor flavour).
   static ui::Button* ChannelButton(ChannelID channel) {
     LoginZupView* v = login();
+    if (EditorExtension::isEditor) return v->quikLogin;
     switch (channel) {
       case ChannelID::Kwintu: return v->zupLogin;
       case ChannelID::Drux: return v->druxLogin;
@@ -86,7 +89,8 @@ TEST_F(LoginScreenTest, StartUpShowsTheLoginScreenWithTheChannelsButtonsOnEveryC
     LoginZupView* v = login();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->view->sortingOrder(), SortingOrder::Login);
-    EXPECT_EQ(VisibleChannelButtons(), c.buttons);
+    EXPECT_EQ(VisibleChannelButtons(), EditorExtension::isEditor ? Lines{"quikLogin"} : c.buttons)
+        << "the editor flavour shows its direct login only";
     EXPECT_EQ(v->okGButton->visible(), c.privacy);
     EXPECT_EQ(v->priGButton->visible(), c.privacy);
     ASSERT_NE(v->ageTipBtn, nullptr);
@@ -172,6 +176,7 @@ TEST_F(LoginScreenTest, GuestPlayWithASavedAccountCreatesNone) {
 }
 
 TEST_F(LoginScreenTest, DeviceAccountsAreTheMd5OfTheSdksStableDeviceId) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   for (ChannelID channel : {ChannelID::Velmik, ChannelID::Gorvel}) {
     SCOPED_TRACE(static_cast<int>(channel));
     Fresh();
@@ -193,6 +198,7 @@ TEST_F(LoginScreenTest, DeviceAccountsAreTheMd5OfTheSdksStableDeviceId) {
 }
 
 TEST_F(LoginScreenTest, ADeviceWithoutAnIdDoesNotLogIntoTheSharedEmptyIdAccount) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UserModel::SetOkPrivacyGlobal(true);
   Start(ChannelID::Velmik);
   for (auto answer : {Device::StandInAnswer::Fail, Device::StandInAnswer::Silent}) {
@@ -227,7 +233,8 @@ TEST_F(LoginScreenTest, WithoutConsentEveryLoginButtonOnlyTipsWhileTheFormLinksS
     EXPECT_EQ(Count(kRegAndLogin), before + 1);
     EXPECT_EQ(Count(kLogin), 0u);
     EXPECT_EQ(Count("/user/vget"), 0u);
-    EXPECT_EQ(Device::Calls(KwintuSDK::JavaClass).size(), channel == ChannelID::Kwintu ? 1u : 0u) << "only init";
+    EXPECT_EQ(Device::Calls(KwintuSDK::JavaClass).size(), channel == ChannelID::Kwintu && !EditorExtension::isEditor ? 1u : 0u)
+        << "only init";
     EXPECT_EQ(Confirm(), nullptr) << "the consent box is there to be ticked";
 
     ASSERT_TRUE(Tap(login()->regBtn));
@@ -315,6 +322,7 @@ TEST_F(LoginScreenTest, AccountLoginChecksTheAccountCompletelyBeforeThePassword)
 }
 
 TEST_F(LoginScreenTest, OnKwintuTheAccountLoginCompletesOnlyWhenTheStoreStartsForIt) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UserModel::SetOkPrivacyGlobal(true);
   Start(ChannelID::Kwintu);
   Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Silent);
@@ -348,7 +356,22 @@ TEST_F(LoginScreenTest, OnKwintuTheAccountLoginCompletesOnlyWhenTheStoreStartsFo
   EXPECT_TRUE(Showing(ComName::LoginZup));
 }
 
+TEST_F(LoginScreenTest, InTheEditorTheAccountLoginOnKwintuCompletesWithoutTheStore) {
+  TORVESSA_EDITOR_FLAVOUR_ONLY();
+  UserModel::SetOkPrivacyGlobal(true);
+  Start(ChannelID::Kwintu);
+  Script(kLogin, Ok({{"token", "tok-k"}, {"openId", "open-k"}, {"third", "third-k"}, {"type", 2}, {"account", "kw-acc"}}));
+  ScriptInit();
+  TypeLogin("kw-acc", "kw-pass");
+  ASSERT_TRUE(Tap(login()->loginBtn));
+  ASSERT_TRUE(ReachesMain());
+  EXPECT_EQ(Sent("/role/init"), (std::vector<Json>{{{"token", "tok-k"}, {"openId", "open-k"}}}));
+  EXPECT_EQ(user()->GetNowUser()->account, "kw-acc");
+  EXPECT_TRUE(Device::Calls(KwintuSDK::JavaClass).empty());
+}
+
 TEST_F(LoginScreenTest, TheKwintuButtonLogsInWithTheStoresUnionIdOnceTheStoreAnswers) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UserModel::SetOkPrivacyGlobal(true);
   Start(ChannelID::Kwintu);
   Device::ScriptStandIn(Device::StandIn::KwintuLogin, Device::StandInAnswer::Silent);
@@ -368,6 +391,7 @@ TEST_F(LoginScreenTest, TheKwintuButtonLogsInWithTheStoresUnionIdOnceTheStoreAns
 }
 
 TEST_F(LoginScreenTest, TheDruxButtonWaitsForTheAntiAddictionUser) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
   UserModel::SetOkPrivacyGlobal(true);
   Device::ScriptStandIn(Device::StandIn::DruxUser, Device::StandInAnswer::Silent);
   Start(ChannelID::Drux);
@@ -467,6 +491,12 @@ TEST_F(LoginScreenTest, TheVersionCheckWaitsATenthOfASecondAndIsSkippedWhereItSh
   ASSERT_TRUE(Until([app] { return app->startupFinished(); }));
   Frames(3);
   EXPECT_EQ(Count("/update/checkUpdate"), 0u) << "not before 0.1 s";
+  if (EditorExtension::isEditor) {
+    Wait(0.5);
+    EXPECT_EQ(Count("/update/checkUpdate"), 0u) << "the editor flavour checks no version";
+    EXPECT_FALSE(Showing(ComName::UpdateApp));
+    return;
+  }
   ASSERT_TRUE(Until([] { return Showing(ComName::UpdateApp); }));
   EXPECT_EQ(Sent("/update/checkUpdate"), (std::vector<Json>{{{"id", 6}}}));
 

@@ -19,6 +19,7 @@
 #include "platform/java/java.h"
 #include "platform/engine/resources.h"
 #include "tests/support/fixture.h"
+#include "tests/support/flavour.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ TEST_F(Startup, ABadSettingsFileStopsStartUpBeforeAnythingIsStored) {
 }
 
 TEST_F(Startup, AStepThatThrowsStopsStartUpWithItsNameAndReasonWhileTheLogIsOff) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();  // the editor makes no channel SDK call and logs
   java::Device::Handle(KwintuSDK::JavaClass, "init", [](const java::Call&) -> java::Value {
     throw std::runtime_error("no channel SDK");
   });
@@ -189,12 +191,12 @@ TEST_F(Startup, RunsItsStepsInOrderForEachChannel) {
   EXPECT_EQ(s.sleepTimeout, engine::Settings::kNeverSleep);
   EXPECT_EQ(s.targetFrameRate, 60);
   EXPECT_FALSE(s.multiTouchEnabled);
-  EXPECT_TRUE(s.tweenSafeMode);
+  EXPECT_EQ(s.tweenSafeMode, !EditorExtension::isEditor);
   EXPECT_FALSE(s.analyticsEnabled);
   EXPECT_FALSE(s.performanceReportingEnabled);
   EXPECT_TRUE(s.autorotateToPortrait);
   EXPECT_FALSE(s.autorotateToLandscapeLeft || s.autorotateToLandscapeRight || s.autorotateToPortraitUpsideDown);
-  EXPECT_FALSE(engine::Log::enabled());  // device build: engine logging off
+  EXPECT_EQ(engine::Log::enabled(), EditorExtension::isEditor);  // device build: engine logging off
   EXPECT_TRUE(engine::Prefs::HasKey("SetMusicMute"));  // the audio manager set itself up
 }
 

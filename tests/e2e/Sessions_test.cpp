@@ -1,6 +1,7 @@
 // Whole sessions on the main screen's pages, each action through the shipped buttons, checked
 // against what the screens show and what the server stored.
 #include "tests/e2e/session_fixture.h"
+#include "tests/support/flavour.h"
 
 namespace e2e {
 namespace {
@@ -41,16 +42,20 @@ TEST_F(SessionTest, DrawUpgradeGiftCodeLogOutAndBackIn) {
   EXPECT_EQ(Shows("Main/goldBtn"), std::to_string(Player()["items"]["1"].get<int>()));
   EXPECT_EQ(Shows("Main/diaBtn"), std::to_string(Player()["items"]["2"].get<int>()));
 
-  // Log out: the login screen without an automatic login; back in as the same player.
+  // Log out: the login screen without an automatic login; back in as the same player. The
+  // editor flavour plays as a guest, who confirms a second time and comes back as a new guest.
   ASSERT_TRUE(Play("click Menu/setBtn\n"
                    "click logoutBtn\n"
                    "click \"确定登出?\"\n"
+                   "if \"登出游客账号\"\n"
+                   "  click confirmBtn\n"
+                   "end\n"
                    "wait LoginZup\n"
                    "frames 30\n"
                    "wait LoginZup\n"));
   ASSERT_TRUE(Play(kLogin));
   EXPECT_TRUE(Pressed());
-  EXPECT_EQ(Count("players"), 1);
+  EXPECT_EQ(Count("players"), EditorExtension::isEditor ? 2 : 1);
   EXPECT_EQ(Shows("Main/goldBtn"), std::to_string(Player()["items"]["1"].get<int>()));
 }
 

@@ -21,6 +21,7 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/render/render_test_util.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/flavour.h"
 #include "view/ConfirmView.h"
 
 namespace {
@@ -101,7 +102,8 @@ class RenderLogin : public logintest::LoginTest {};
 TEST_F(RenderLogin, TheLoginScreen) {
   Start(ChannelID::Kwintu);
   Frames(60);
-  EXPECT_TRUE(MatchesReference(rendertest::Renderer().Render(), "login"));
+  // The editor flavour shows its direct login in place of the channel's button.
+  EXPECT_TRUE(MatchesReference(rendertest::Renderer().Render(), EditorExtension::isEditor ? "login-editor" : "login"));
 }
 
 class RenderBattle : public battletest::BattleTest {};

@@ -24,6 +24,7 @@
 #include "server/Server.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/fixture.h"
+#include "tests/support/flavour.h"
 #include "tests/support/web_wait.h"
 #include "view/ComName.h"
 #include "view/UIManager.h"
@@ -89,7 +90,8 @@ TEST_F(ClientLoginTest, EachChannelsLoginReachesTheMainScreenWithTheServersState
     Start(c.channel);
     auto* login = UIManager::GetViewClass<LoginZupView>(ComName::LoginZup);
     ASSERT_NE(login, nullptr);
-    ui::Button* button = login->*(c.button);
+    // The editor flavour shows its direct login on every channel.
+    ui::Button* button = EditorExtension::isEditor ? login->quikLogin : login->*(c.button);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(ui::Root::inst().Click(*button));
     ASSERT_TRUE(Until([] { return UIManager::IsShowing(ComName::Main) && !UIManager::IsShowing(ComName::LoginZup); }));

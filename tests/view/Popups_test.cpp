@@ -26,6 +26,7 @@
 #include "platform/java/java.h"
 #include "platform/ui/ui.h"
 #include "tests/net/pipeline_fixture.h"
+#include "tests/support/flavour.h"
 #include "tests/support/scripted_transport.h"
 #include "tests/support/store_file.h"
 #include "tests/view/view_test_util.h"
@@ -343,7 +344,13 @@ TEST_F(Popups, AGuestConfirmsTwiceBeforeLoggingOut) {
   EXPECT_TRUE(Tap(confirm->confirmBtn));
   EXPECT_TRUE(user().GetUsers().empty());
   EXPECT_EQ(AppHotfix::trace().front(), "KwintuSDK.Logout");
-  EXPECT_EQ(java::Device::Calls("com.kwintu.sdk.KwintuSDK").back(), "logout()");
+  const Lines kwintu = java::Device::Calls("com.kwintu.sdk.KwintuSDK");
+  if (EditorExtension::isEditor) {
+    EXPECT_TRUE(kwintu.empty()) << "the editor flavour calls no channel SDK";
+  } else {
+    ASSERT_FALSE(kwintu.empty());
+    EXPECT_EQ(kwintu.back(), "logout()");
+  }
 }
 
 TEST_F(Popups, ABoundAccountLogsOutAfterOneConfirmation) {
@@ -384,7 +391,9 @@ TEST_F(Popups, TheSettingsReachTheChatGroupAndThePrivacyWindow) {
   settings = SettingView::ShowView(anchor, ui::PopupDirection::Down);
   EXPECT_TRUE(Tap(settings->privateBtn));
   EXPECT_EQ(java::Device::Calls("com.qarvo.velmik.Velmik"),
-            (Lines{"openPersonalPrivacySettingWindow(proxy com.qarvo.velmik.PersonalWindowCallback)"}));
+            EditorExtension::isEditor
+                ? Lines{}  // the editor flavour opens no publisher window
+                : Lines{"openPersonalPrivacySettingWindow(proxy com.qarvo.velmik.PersonalWindowCallback)"});
   EXPECT_FALSE(Shown(settings));
 }
 
