@@ -44,12 +44,10 @@ TEST_F(SessionTest, DrawUpgradeGiftCodeLogOutAndBackIn) {
 
   // Log out: the login screen without an automatic login; back in as the same player. The
   // editor flavour plays as a guest, who confirms a second time and comes back as a new guest.
-  ASSERT_TRUE(Play("click Menu/setBtn\n"
-                   "click logoutBtn\n"
-                   "click \"确定登出?\"\n"
-                   "if \"登出游客账号\"\n"
-                   "  click confirmBtn\n"
-                   "end\n"
+  ASSERT_TRUE(Play(std::string("click Menu/setBtn\n"
+                               "click logoutBtn\n"
+                               "click \"确定登出?\"\n") +
+                   (EditorExtension::isEditor ? "click 组件-确认窗口/confirmBtn\n" : "") +
                    "wait LoginZup\n"
                    "frames 30\n"
                    "wait LoginZup\n"));
