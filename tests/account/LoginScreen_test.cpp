@@ -233,8 +233,8 @@ TEST_F(LoginScreenTest, WithoutConsentEveryLoginButtonOnlyTipsWhileTheFormLinksS
     EXPECT_EQ(Count(kRegAndLogin), before + 1);
     EXPECT_EQ(Count(kLogin), 0u);
     EXPECT_EQ(Count("/user/vget"), 0u);
-    EXPECT_EQ(Device::Calls(KwintuSDK::JavaClass).size(), channel == ChannelID::Kwintu && !EditorExtension::isEditor ? 1u : 0u)
-        << "only init";
+    const bool init = channel == ChannelID::Kwintu && !EditorExtension::isEditor;
+    EXPECT_EQ(Device::Calls(KwintuSDK::JavaClass).size(), init ? 1u : 0u) << "only init";
     EXPECT_EQ(Confirm(), nullptr) << "the consent box is there to be ticked";
 
     ASSERT_TRUE(Tap(login()->regBtn));

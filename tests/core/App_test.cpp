@@ -196,7 +196,7 @@ TEST_F(Startup, RunsItsStepsInOrderForEachChannel) {
   EXPECT_FALSE(s.performanceReportingEnabled);
   EXPECT_TRUE(s.autorotateToPortrait);
   EXPECT_FALSE(s.autorotateToLandscapeLeft || s.autorotateToLandscapeRight || s.autorotateToPortraitUpsideDown);
-  EXPECT_EQ(engine::Log::enabled(), EditorExtension::isEditor);  // device build: engine logging off
+  EXPECT_EQ(engine::Log::enabled(), EditorExtension::isEditor);  // engine logging in the editor only
   EXPECT_TRUE(engine::Prefs::HasKey("SetMusicMute"));  // the audio manager set itself up
 }
 
