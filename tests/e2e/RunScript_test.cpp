@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture.h"
+#include "tests/support/flavour.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ TEST_F(RunScript, ATakenPortMovesTheLocalServerToFreePortsAndTheClientFollows) {
   if (held >= 0) ::close(held);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("run.sh: 127.0.0.1:8080 is taken: local server on 127.0.0.1:"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nrun: account kwintu-"), std::string::npos) << out;
+  // The channel's login; the editor flavour plays as a guest.
+  EXPECT_NE(out.find(EditorExtension::isEditor ? "\nrun: account guest" : "\nrun: account kwintu-"), std::string::npos)
+      << out;
   EXPECT_NE(out.find(kMainScreen), std::string::npos) << out;
   // The settings file made for the client goes with the run.
   for (const auto& entry : fs::directory_iterator(TempDir() + "/client-server"))
