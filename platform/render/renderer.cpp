@@ -13,6 +13,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/render/blend.h"
 #include "platform/render/markup.h"
 #include "platform/render/span.h"
 #include "platform/ui/ui.h"
@@ -216,7 +217,10 @@ struct Renderer::Impl {
   std::unordered_map<int, TTF_Font*> fonts;
   std::unordered_map<int, std::unordered_map<uint32_t, int>> advances;  // by font key
 
+  // A text piece set in white: its pixels, blended into the frame here, and the library's texture
+  // of them, made when a turned or stretched text needs it.
   struct TextTexture {
+    SDL_Surface* glyphs = nullptr;  // ARGB8888
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t used = 0;
@@ -241,12 +245,18 @@ struct Renderer::Impl {
   }
 
   void DropTextures() {
-    for (auto& [key, t] : texts)
-      if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : texts) Free(t);
     texts.clear();
     for (auto& [key, p] : pictures)
       if (p.texture) SDL_DestroyTexture(p.texture);
     pictures.clear();
+  }
+
+  static void Free(TextTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.glyphs) SDL_FreeSurface(t.glyphs);
+    t.texture = nullptr;
+    t.glyphs = nullptr;
   }
 
   bool Resize(int w, int h, std::string* error) {
@@ -551,6 +561,41 @@ struct Renderer::Impl {
     Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
+  // A text piece at (x, y) in the units of m: blended here when it lands on whole pixels at its own
+  // size, else drawn by the library.
+  void BlitText(const Affine& m, TextTexture& t, float x, float y, float glyphScale, SDL_Color c, bool snap) {
+    const float w = static_cast<float>(t.w) * glyphScale, h = static_cast<float>(t.h) * glyphScale;
+    if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (snap && m.AxisAligned()) {
+      const SDL_FPoint p = m.Apply(x, y);
+      const float rx = std::round(p.x), ry = std::round(p.y);
+      if (std::round(w * m.a) == static_cast<float>(t.w) && std::round(h * m.d) == static_cast<float>(t.h) &&
+          std::abs(rx) < 1e7f && std::abs(ry) < 1e7f) {
+        BlendText(t, static_cast<int>(rx), static_cast<int>(ry), c);
+        return;
+      }
+    }
+    if (SDL_Texture* texture = TextureOf(t)) Blit(m, texture, x, y, w, h, c, snap);
+  }
+
+  void BlendText(const TextTexture& t, int x, int y, SDL_Color c) {
+    const SDL_Rect r{x, y, t.w, t.h};
+    SDL_Rect hit;
+    if (!SDL_IntersectRect(&r, &clip, &hit)) return;
+    ClearNow();
+    Before(hit);
+    Covered(r, c);
+    const Tint tint{c.r, c.g, c.b, c.a};
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    const auto* glyphs = static_cast<const uint8_t*>(t.glyphs->pixels);
+    for (int row = hit.y; row < hit.y + hit.h; ++row) {
+      const auto* src = reinterpret_cast<const uint32_t*>(glyphs + static_cast<size_t>(row - y) * static_cast<size_t>(t.glyphs->pitch)) +
+                        (hit.x - x);
+      uint8_t* dst = pixels + static_cast<size_t>(row) * static_cast<size_t>(surface->pitch) + static_cast<size_t>(hit.x) * 4;
+      BlendRow(dst, src, static_cast<size_t>(hit.w), tint);
+    }
+  }
+
   // A picture without a texture: a flat box with an outline, drawn in one pass when both are
   // opaque.
   void Placeholder(const Affine& m, float w, float h, engine::Color tint, float alpha) {
@@ -621,15 +666,33 @@ struct Renderer::Impl {
     std::string key = std::to_string(piece.font) + '\x1f' + piece.text;
     if (auto it = texts.find(key); it != texts.end()) {
       it->second.used = frameNo;
-      return it->second.texture ? &it->second : nullptr;
+      return it->second.glyphs ? &it->second : nullptr;
     }
     TextTexture t;
     t.used = frameNo;
     TTF_Font* font = fonts[piece.font];
     SDL_Surface* s = font ? TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
-    if (s) t.texture = Upload(s, t.w, t.h);
+    if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(s);
+      s = converted;
+    }
+    if (s) {
+      t.glyphs = s;
+      t.w = s->w;
+      t.h = s->h;
+    }
     auto& stored = texts[key] = t;
-    return stored.texture ? &stored : nullptr;
+    return stored.glyphs ? &stored : nullptr;
+  }
+
+  // The library's texture of a text piece, made on first use.
+  SDL_Texture* TextureOf(TextTexture& t) {
+    if (!t.texture && t.glyphs) {
+      t.texture = SDL_CreateTextureFromSurface(sdl, t.glyphs);
+      if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    return t.texture;
   }
 
   float Width(const Piece& piece) {
@@ -855,8 +918,7 @@ struct Renderer::Impl {
         if (piece.text.empty()) continue;
         if (TextTexture* t = TextOf(piece)) {
           SDL_Color tint = piece.colorGlyphs ? SDL_Color{255, 255, 255, c.a} : c;
-          Blit(px, t->texture, x + piece.x, top, static_cast<float>(t->w) * piece.glyphScale,
-               static_cast<float>(t->h) * piece.glyphScale, tint, snap && piece.glyphScale == 1);
+          BlitText(px, *t, x + piece.x, top, piece.glyphScale, tint, snap && piece.glyphScale == 1);
           ++stats.texts;
         }
         if (piece.style.underline) {
@@ -958,7 +1020,7 @@ struct Renderer::Impl {
     if (texts.size() > 512) {
       for (auto it = texts.begin(); it != texts.end();) {
         if (it->second.used + 30 < frameNo) {
-          if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+          Free(it->second);
           it = texts.erase(it);
         } else {
           ++it;

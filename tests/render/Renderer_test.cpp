@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/render/blend.h"
 #include "platform/render/markup.h"
 #include "platform/ui/ui.h"
 #include "tests/render/render_test_util.h"
@@ -153,6 +155,61 @@ TEST_F(RendererTest, PlaceholdersArePixelForPixelThoseOfTheDrawingLibrary) {
       if (std::memcmp(got, ref, 4) != 0 && off++ == 0) firstX = x, firstY = y;
     }
   EXPECT_EQ(off, 0) << "pixels differ, the first at " << firstX << ", " << firstY;
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(want);
+}
+
+// Texts are blended into the frame as the drawing library blends a texture copy, pixel for pixel:
+// plain, tinted, faded and both; pictures of any width with empty, opaque and partly covered
+// pixels over a frame of any colours. The library itself draws the expected rows.
+TEST(TextBlend, RowsArePixelForPixelThoseOfTheDrawingLibrary) {
+  const render::Tint tints[] = {{255, 255, 255, 255}, {255, 255, 255, 128}, {255, 255, 255, 1},
+                                {200, 100, 50, 255},  {0, 0, 0, 255},       {200, 100, 50, 77},
+                                {255, 254, 255, 255}, {12, 250, 3, 254}};
+  constexpr int kW = 80, kH = 3;
+  SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(want, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(want);
+  ASSERT_NE(sdl, nullptr);
+  std::mt19937 rng(11);
+  std::vector<uint8_t> got(kW * kH * 4);
+  for (const render::Tint& tint : tints)
+    for (int w : {1, 2, 3, 7, 16, 33, 80}) {
+      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, w, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+      ASSERT_NE(src, nullptr);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t v = static_cast<uint32_t>(rng());
+          if (x % 4 == 0) v &= 0x00FFFFFF;  // empty
+          if (x % 4 == 1) v |= 0xFF000000;  // opaque
+          if (y == 2) v |= 0x00FFFFFF;      // white, as texts are set
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(src->pixels) + y * src->pitch)[x] = v;
+        }
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW * 4; ++x) {
+          const auto v = static_cast<uint8_t>(rng());
+          static_cast<uint8_t*>(want->pixels)[y * want->pitch + x] = v;
+          got[static_cast<size_t>(y * kW * 4 + x)] = v;
+        }
+      SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, src);
+      ASSERT_NE(t, nullptr);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+      SDL_SetTextureAlphaMod(t, tint.a);
+      const SDL_FRect to{0, 0, static_cast<float>(w), kH};
+      SDL_RenderCopyF(sdl, t, nullptr, &to);
+      SDL_RenderFlush(sdl);
+      SDL_DestroyTexture(t);
+      for (int y = 0; y < kH; ++y)
+        render::BlendRow(got.data() + y * kW * 4,
+                         reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch),
+                         static_cast<size_t>(w), tint);
+      SDL_FreeSurface(src);
+      for (int y = 0; y < kH; ++y)
+        EXPECT_EQ(std::memcmp(got.data() + y * kW * 4, static_cast<uint8_t*>(want->pixels) + y * want->pitch, kW * 4), 0)
+            << "row " << y << " of width " << w << " in the tint " << int(tint.r) << ", " << int(tint.g) << ", "
+            << int(tint.b) << ", " << int(tint.a);
+    }
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(want);
 }
