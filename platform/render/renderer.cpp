@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <unordered_map>
@@ -46,6 +47,13 @@ struct Affine {
   float ScaleY() const { return std::hypot(c, d); }
   float Uniform() const { return std::sqrt(std::abs(a * d - b * c)); }
 };
+
+// Asks for an object's first cache lines ahead of its use.
+template <class T>
+void Prefetch(const T* p) {
+  const auto* bytes = reinterpret_cast<const char*>(p);
+  for (size_t at = 0; at < std::min<size_t>(sizeof(T), 320); at += 64) __builtin_prefetch(bytes + at);
+}
 
 // The object's placement in its parent, as the toolkit computes it.
 Affine LocalTransform(const ui::Object& o) {
@@ -133,6 +141,14 @@ uint32_t NextCodePoint(const std::string& s, size_t& i) {
 }
 
 bool IsWide(uint32_t cp) { return cp >= 0x2E80; }
+
+// Cache keys: a number appended as its bytes.
+template <class T>
+void AppendKey(std::string& key, T v) {
+  char bytes[sizeof v];
+  std::memcpy(bytes, &v, sizeof v);
+  key.append(bytes, sizeof v);
+}
 
 struct Piece {
   std::string text;
@@ -223,6 +239,7 @@ struct Renderer::Impl {
     SDL_Surface* glyphs = nullptr;  // ARGB8888
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    std::vector<std::pair<int, int>> ink;  // per row, the columns [from, to) outside of which it is empty
     uint64_t used = 0;
   };
   std::unordered_map<std::string, TextTexture> texts;
@@ -589,10 +606,13 @@ struct Renderer::Impl {
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const auto* glyphs = static_cast<const uint8_t*>(t.glyphs->pixels);
     for (int row = hit.y; row < hit.y + hit.h; ++row) {
+      const auto [from, to] = t.ink[static_cast<size_t>(row - y)];
+      const int x0 = std::max(hit.x, x + from), x1 = std::min(hit.x + hit.w, x + to);
+      if (x0 >= x1) continue;
       const auto* src = reinterpret_cast<const uint32_t*>(glyphs + static_cast<size_t>(row - y) * static_cast<size_t>(t.glyphs->pitch)) +
-                        (hit.x - x);
-      uint8_t* dst = pixels + static_cast<size_t>(row) * static_cast<size_t>(surface->pitch) + static_cast<size_t>(hit.x) * 4;
-      BlendRow(dst, src, static_cast<size_t>(hit.w), tint);
+                        (x0 - x);
+      uint8_t* dst = pixels + static_cast<size_t>(row) * static_cast<size_t>(surface->pitch) + static_cast<size_t>(x0) * 4;
+      BlendRow(dst, src, static_cast<size_t>(x1 - x0), tint);
     }
   }
 
@@ -663,7 +683,9 @@ struct Renderer::Impl {
   // ---- texts ----
 
   TextTexture* TextOf(const Piece& piece) {
-    std::string key = std::to_string(piece.font) + '\x1f' + piece.text;
+    std::string key;
+    AppendKey(key, piece.font);
+    key += piece.text;
     if (auto it = texts.find(key); it != texts.end()) {
       it->second.used = frameNo;
       return it->second.glyphs ? &it->second : nullptr;
@@ -681,6 +703,14 @@ struct Renderer::Impl {
       t.glyphs = s;
       t.w = s->w;
       t.h = s->h;
+      t.ink.resize(static_cast<size_t>(s->h));
+      for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch));
+        int from = 0, to = s->w;
+        while (from < to && row[from] >> 24 == 0) ++from;
+        while (to > from && row[to - 1] >> 24 == 0) --to;
+        t.ink[static_cast<size_t>(y)] = {from, to};
+      }
     }
     auto& stored = texts[key] = t;
     return stored.glyphs ? &stored : nullptr;
@@ -879,8 +909,11 @@ struct Renderer::Impl {
   static std::string FitKey(const ui::TextField& field, float scale) {
     std::string key = field.displayText();
     key += '\x1f';
-    key += std::to_string(field.fontSize()) + ',' + std::to_string(field.width()) + ',' + std::to_string(field.height()) +
-           ',' + std::to_string(scale) + (field.kind() == ui::Kind::RichText ? ",r" : ",p");
+    AppendKey(key, field.fontSize());
+    AppendKey(key, field.width());
+    AppendKey(key, field.height());
+    AppendKey(key, scale);
+    key += field.kind() == ui::Kind::RichText ? 'r' : 'p';
     return key;
   }
 
@@ -971,7 +1004,13 @@ struct Renderer::Impl {
       if (!SDL_IntersectRect(&b, &clip, &inner)) return;
       SetClip(inner);
     }
-    for (const auto& child : component->children()) Draw(*child, m * LocalTransform(*child), alpha, inner);
+    // Objects lie scattered in memory: the one two ahead is fetched while this one is drawn.
+    const auto& children = component->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (i + 2 < children.size()) Prefetch(children[i + 2].get());
+      const ui::Object& child = *children[i];
+      Draw(child, m * LocalTransform(child), alpha, inner);
+    }
     if (clips) SetClip(clip);
     if (auto* button = dynamic_cast<const ui::Button*>(&o);
         button && button->selected() && button->mode() != ui::ButtonMode::Common)
@@ -1011,7 +1050,11 @@ struct Renderer::Impl {
     TextStyle style;
     style.color = color;
     style.size = std::clamp(static_cast<int>(h * 0.5f), 8, 32);
-    std::string key = title + '\x1f' + std::to_string(w) + ',' + std::to_string(h) + ',' + std::to_string(m.Uniform()) + ",t";
+    std::string key = title + '\x1f';
+    AppendKey(key, w);
+    AppendKey(key, h);
+    AppendKey(key, m.Uniform());
+    key += 't';
     DrawRuns(markup ? MarkupRuns(title, style) : PlainRuns(title, style), style, m, w, h, ui::Align::Center, alpha,
              ui::AutoSize::Shrink, key);
   }
