@@ -233,8 +233,8 @@ struct Renderer::Impl {
   std::unordered_map<int, TTF_Font*> fonts;
   std::unordered_map<int, std::unordered_map<uint32_t, int>> advances;  // by font key
 
-  // A text piece set in white: its pixels, blended into the frame here, and the library's texture
-  // of them, made when a turned or stretched text needs it.
+  // A text piece as set (in white, or in its glyphs' own colours): its pixels, blended into the
+  // frame here, and the library's texture of them, made when a turned or stretched text needs it.
   struct TextTexture {
     SDL_Surface* glyphs = nullptr;  // ARGB8888
     SDL_Texture* texture = nullptr;
@@ -712,7 +712,7 @@ struct Renderer::Impl {
         t.ink[static_cast<size_t>(y)] = {from, to};
       }
     }
-    auto& stored = texts[key] = t;
+    auto& stored = texts[key] = std::move(t);
     return stored.glyphs ? &stored : nullptr;
   }
 
