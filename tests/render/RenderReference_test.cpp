@@ -160,7 +160,7 @@ class CurrentFrames {
 
 TEST_F(RenderScreens, FramesHeldCurrentAreThoseDrawnThroughADialogAndTheMainScreen) {
   CurrentFrames frames;
-  auto step = [this] { Frames(1); };
+  auto step = [] { Frames(1); };
   ConfirmView* dialog = ConfirmView::ShowView();
   ASSERT_NE(dialog, nullptr);
   dialog->SetTitle("退出游戏")->SetDesc("确定要退出游戏吗？");
@@ -176,7 +176,7 @@ TEST_F(RenderScreens, FramesHeldCurrentAreThoseDrawnThroughADialogAndTheMainScre
 TEST_F(RenderLogin, FramesHeldCurrentAreThoseDrawnThroughTheLogin) {
   CurrentFrames frames;
   Start(ChannelID::Kwintu);
-  for (int i = 0; i < 240; ++i) ASSERT_TRUE(frames.Step([this] { Frames(1); })) << "frame " << i;
+  for (int i = 0; i < 240; ++i) ASSERT_TRUE(frames.Step([] { Frames(1); })) << "frame " << i;
   EXPECT_GT(frames.held, 60) << "the login screen stands still once shown";
 }
 
@@ -187,10 +187,10 @@ TEST_F(RenderBattle, ABattleIsDrawnEveryFrame) {
   field->FreshHeroes({1, 0, 0, 0, 0}, true, nullptr);
   field->Enter(Stage(90102, battletest::Json::array({Row(0, 0.2, 20, 1, 100000)})));
   CurrentFrames frames;
-  for (int i = 0; i < 120; ++i) ASSERT_TRUE(frames.Step([this] { Frame(1); })) << "frame " << i;
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(frames.Step([] { Frame(1); })) << "frame " << i;
   ASSERT_FALSE(field->enemys().empty());
   const int before = frames.held;
-  for (int i = 0; i < 30; ++i) ASSERT_TRUE(frames.Step([this] { Frame(1); }));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(frames.Step([] { Frame(1); }));
   EXPECT_EQ(frames.held, before) << "moving enemies make every frame new";
 }
 
