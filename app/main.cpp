@@ -382,5 +382,12 @@ int main(int argc, char** argv) {
   window.reset();
   if (app::Drawing* loaded = app::LoadedDrawing()) loaded->Release();
   engine::Prefs::Close();
-  return code;
+#ifdef TORVESSA_SANITIZED
+  return code;  // the leak check wants every object released as usual
+#else
+  // Everything the run keeps is stored and closed: the process ends without tearing down its
+  // tables and objects one by one, which the system does at once.
+  std::fflush(nullptr);
+  std::_Exit(code);
+#endif
 }

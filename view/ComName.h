@@ -87,7 +87,7 @@
   X(Backpack, "Backpack") \
 
 struct ComName {
-#define TORVESSA_COM_NAME_(id, text) static inline const std::string id = text;
+#define TORVESSA_COM_NAME_(id, text) static const std::string id;
   TORVESSA_COM_NAMES(TORVESSA_COM_NAME_)
 #undef TORVESSA_COM_NAME_
 
@@ -98,10 +98,10 @@ struct ComName {
 };
 
 struct PkgName {
-  static inline const std::string Common = "Common";
-  static inline const std::string Login = "Login";
-  static inline const std::string Role = "Role";
-  static inline const std::string Game = "Game";
-  static inline const std::string Main = "Main";
-  static inline const std::string Hero = "Hero";
+  static const std::string Common;
+  static const std::string Login;
+  static const std::string Role;
+  static const std::string Game;
+  static const std::string Main;
+  static const std::string Hero;
 };
