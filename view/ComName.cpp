@@ -1,10 +1,9 @@
 #include "view/ComName.h"
+
 #define TORVESSA_COM_NAME_(id, text) const std::string ComName::id = text;
 TORVESSA_COM_NAMES(TORVESSA_COM_NAME_)
 #undef TORVESSA_COM_NAME_
-const std::string PkgName::Common = "Common";
-const std::string PkgName::Login = "Login";
-const std::string PkgName::Role = "Role";
-const std::string PkgName::Game = "Game";
-const std::string PkgName::Main = "Main";
-const std::string PkgName::Hero = "Hero";
+
+#define TORVESSA_PKG_NAME_(id) const std::string PkgName::id = #id;
+TORVESSA_PKG_NAMES(TORVESSA_PKG_NAME_)
+#undef TORVESSA_PKG_NAME_

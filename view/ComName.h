@@ -86,6 +86,8 @@
   X(FightTest, "FightTest") \
   X(Backpack, "Backpack") \
 
+// The names of both tables are defined once, in ComName.cpp: as inline variables, every file
+// including this one would carry the code that builds them at start-up.
 struct ComName {
 #define TORVESSA_COM_NAME_(id, text) static const std::string id;
   TORVESSA_COM_NAMES(TORVESSA_COM_NAME_)
@@ -97,11 +99,10 @@ struct ComName {
 #undef TORVESSA_COM_NAME_
 };
 
+#define TORVESSA_PKG_NAMES(X) X(Common) X(Login) X(Role) X(Game) X(Main) X(Hero)
+
 struct PkgName {
-  static const std::string Common;
-  static const std::string Login;
-  static const std::string Role;
-  static const std::string Game;
-  static const std::string Main;
-  static const std::string Hero;
+#define TORVESSA_PKG_NAME_(id) static const std::string id;
+  TORVESSA_PKG_NAMES(TORVESSA_PKG_NAME_)
+#undef TORVESSA_PKG_NAME_
 };
