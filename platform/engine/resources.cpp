@@ -1,5 +1,6 @@
 #include "platform/engine/resources.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,27 +49,59 @@ Kind KindOf(const std::string& ext) {
   return it == kinds.end() ? Kind::Other : it->second;
 }
 
+// The text after the last dot of the file name ("" for none, and for a name that only begins
+// with one), dot included.
+std::string_view ExtensionOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+
+// Adds every regular file below the open folder `fd` (found at `full`, `rel` below its root: ""
+// or ending in '/') to the index, folders first as they come; symbolic links to files count,
+// links to folders are not followed. A folder that cannot be read is left out.
+void IndexFolder(int fd, const std::string& full, const std::string& rel,
+                 std::map<std::string, std::vector<File>, std::less<>>& index) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool folder = entry->d_type == DT_DIR, file = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (entry->d_type == DT_UNKNOWN && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(st.st_mode))
+        folder = true;
+      else
+        file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    const std::string path = full + (full.ends_with('/') ? "" : "/") + entry->d_name;
+    if (folder) {
+      const int sub = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) IndexFolder(sub, path, rel + entry->d_name + '/', index);
+    } else if (file) {
+      const std::string_view ext = ExtensionOf(name);
+      std::string key = AsciiLower(rel);
+      key += AsciiLower(name.substr(0, name.size() - ext.size()));
+      index[std::move(key)].push_back({fs::path(path), KindOf(std::string(ext))});
+    }
+  }
+  ::closedir(dir);
+}
+
 void BuildIndex() {
   State& s = S();
   if (s.indexed) return;
   s.indexed = true;
   s.index.clear();
   for (const auto& root : s.roots) {
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_regular_file(ec)) continue;
-      // The iterator's paths begin with the root: cut it off as text (no file system calls).
-      const std::string& full = it->path().native();
-      if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0) continue;
-      size_t from = root.size();
-      while (from < full.size() && full[from] == '/') ++from;
-      const fs::path rel = full.substr(from);
-      fs::path noExt = rel;
-      noExt.replace_extension();
-      s.index[AsciiLower(noExt.generic_string())].push_back({it->path(), KindOf(rel.extension().string())});
-    }
+    std::string full = root;
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    const int fd = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) IndexFolder(fd, full, "", s.index);
   }
   for (const auto& [path, file] : s.files) {
     auto& found = s.index[path];

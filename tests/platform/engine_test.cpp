@@ -399,6 +399,34 @@ TEST_F(ResourceFiles, LoadsByPathInAnyCaseAndByKind) {
   EXPECT_EQ(engine::Resources::Load("ui/missing"), nullptr);
 }
 
+TEST_F(ResourceFiles, EveryFileBelowTheRootsIsFoundByItsPathWithoutTheLastExtension) {
+  namespace fs = std::filesystem;
+  const std::string a = TempDir() + "/a", b = TempDir() + "/b/";
+  fs::create_directories(a + "/Deep/Er");
+  fs::create_directories(b + "Deep");
+  fs::create_directories(TempDir() + "/elsewhere");
+  { std::ofstream(a + "/Deep/Er/Table.v2.txt") << "nested"; }
+  { std::ofstream(a + "/.settings") << "dot"; }
+  { std::ofstream(a + "/Deep/Both.txt") << "first root"; }
+  { std::ofstream(b + "Deep/Both.txt") << "second root"; }
+  { std::ofstream(b + "Only.json") << "second only"; }
+  { std::ofstream(TempDir() + "/elsewhere/Hidden.txt") << "behind a folder link"; }
+  fs::create_symlink(a + "/Deep/Both.txt", a + "/Linked.txt");
+  fs::create_directory_symlink(TempDir() + "/elsewhere", a + "/Folder");
+  engine::Resources::SetRoots({a, b});
+  auto text = [](std::string_view path) {
+    auto t = engine::Resources::Load<engine::TextAsset>(path);
+    return t ? t->text() : std::string("(none)");
+  };
+  EXPECT_EQ(text("deep/er/table.v2"), "nested");
+  EXPECT_EQ(text(".settings"), "dot");
+  EXPECT_EQ(text("Deep/Both"), "first root");
+  EXPECT_EQ(text("only"), "second only");
+  EXPECT_EQ(text("linked"), "first root");
+  EXPECT_EQ(text("folder/hidden"), "(none)");
+  EXPECT_FALSE(engine::Resources::Exists("deep/er/table"));
+}
+
 TEST_F(ResourceFiles, AFileSetForAPathIsReadAheadOfTheFoldersUntilTheFoldersChange) {
   { std::ofstream(TempDir() + "/AppSettings.json") << "built in"; }
   { std::ofstream(TempDir() + "/mine.txt") << "mine"; }
