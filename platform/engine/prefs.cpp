@@ -269,9 +269,20 @@ bool ReadAll(sqlite3* db, std::map<std::string, Value, std::less<>>& values) {
   return rc == SQLITE_DONE;
 }
 
+// Before SQLite's first use in the process: no page cache set out up front for each connection
+// (20 pages, each one written to), as the store has only a few pages.
+void ConfigureSqlite() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);  // refused once SQLite runs: no harm
+    return true;
+  }();
+  (void)configured;
+}
+
 }  // namespace
 
 bool Prefs::Open(const std::string& path, std::string* error) {
+  ConfigureSqlite();
   Close();
   Store& s = S();
   s.values.clear();
