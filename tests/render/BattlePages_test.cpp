@@ -18,9 +18,6 @@
 #include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "battle/FightSpaceView.h"
-#include "core/ListExtension.h"
-#include "core/TimeExtenstion.h"
-#include "core/Utility.h"
 #include "data/SysNumber.h"
 #include "screens/MainView.h"
 #include "tests/render/render_test_util.h"
@@ -36,13 +33,7 @@ class BattlePages : public screentest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
-    // Quiet: no daily reset and no balloon due.
-    role->main().lastWeeTime = TimeExtenstion::GetNowTime(true) + 3600000;
-    role->main().lastBalloonTime = role->main().lastWeeTime;
-    role->main().playerName = "测试玩家";
-    ListExtension::Seed(11);
-    Utility::SeedRandom(11);
+    Quiet();
     OwnTurret(Turret(5, 2, 3, 3, {1101, 0, -1}));
     OwnTurret(Turret(6, 1, 2, 1));
     OwnTurret(Turret(7, 4, 5, 6, {1701, 1201, 0}));

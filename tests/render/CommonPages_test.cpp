@@ -12,9 +12,7 @@
 #include "account/LoginZupView.h"
 #include "account/SdkManager.h"
 #include "account/SignInView.h"
-#include "core/ListExtension.h"
 #include "core/TimeExtenstion.h"
-#include "core/Utility.h"
 #include "data/SysGlobal.h"
 #include "net/Result.h"
 #include "platform/ui/ui.h"
@@ -75,12 +73,7 @@ class CommonPages : public screentest::ListScreenTest {
  protected:
   void SetUp() override {
     ListScreenTest::SetUp();
-    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
-    role->main().lastWeeTime = TimeExtenstion::GetNowTime(true) + 3600000;
-    role->main().lastBalloonTime = role->main().lastWeeTime;
-    role->main().playerName = "测试玩家";
-    ListExtension::Seed(11);
-    Utility::SeedRandom(11);
+    Quiet();
   }
   static std::shared_ptr<ui::Component> Make(const char* package, const char* component) {
     UIManager::LoadResource(package);

@@ -13,7 +13,6 @@
 #include "app/screen.h"
 #include "core/CaptureManager.h"
 #include "core/ListExtension.h"
-#include "core/TimeExtenstion.h"
 #include "core/Utility.h"
 #include "platform/engine/application.h"
 #include "screens/MainView.h"
@@ -32,10 +31,7 @@ class RenderScreens : public screentest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
-    // Quiet: no daily reset and no balloon due.
-    role->main().lastWeeTime = TimeExtenstion::GetNowTime(true) + 3600000;
-    role->main().lastBalloonTime = role->main().lastWeeTime;
+    Quiet();
   }
   static render::FrameView Draw() { return rendertest::Renderer().Render(); }
 };
@@ -49,10 +45,8 @@ TEST_F(RenderScreens, TheConfirmDialogWithChineseText) {
 }
 
 TEST_F(RenderScreens, TheMainScreen) {
-  // The menu's first activation opens the idle page, whose battle picks enemy paths at random.
-  ListExtension::Seed(11);
-  Utility::SeedRandom(11);
-  role->main().playerName = "测试玩家";
+  // The menu's first activation opens the idle page, whose battle picks enemy paths at random
+  // (seeded by the fixture).
   ASSERT_NE(MainView::ShowView(), nullptr);
   Frames(60);
   EXPECT_TRUE(MatchesReference(Draw(), "main"));

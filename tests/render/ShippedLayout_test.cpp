@@ -24,9 +24,6 @@
 #include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
 #include "battle/FightView.h"
-#include "core/ListExtension.h"
-#include "core/TimeExtenstion.h"
-#include "core/Utility.h"
 #include "data/SysNotice.h"
 #include "screens/AchiView.h"
 #include "screens/ActivityView.h"
@@ -86,12 +83,7 @@ class ShippedLayout : public screentest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
-    role->main().lastWeeTime = TimeExtenstion::GetNowTime(true) + 3600000;
-    role->main().lastBalloonTime = role->main().lastWeeTime;
-    role->main().playerName = "测试玩家";
-    ListExtension::Seed(11);
-    Utility::SeedRandom(11);
+    Quiet();
     OwnTurret(Turret(5, 2, 3, 1, {101, 0, -1}));
     OwnTurret(Turret(6, 1));
     Own({{1, 500}, {2, 80}});

@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AudioManager.h"
+#include "core/ListExtension.h"
 #include "core/StringExtension.h"
+#include "core/TimeExtenstion.h"
+#include "core/Utility.h"
 #include "platform/engine/object.h"
 #include "platform/ui/ui.h"
 #include "screens/LuckyDrawResultView.h"
@@ -36,6 +39,17 @@ class ScreenTest : public testsupport::RoleTest {
       return std::make_shared<engine::AudioClip>(name, 1.0f);
     });
     Login("p1");
+  }
+
+  // A quiet main screen for pictures: every request is answered OK, no daily reset and no
+  // balloon is due, the player has a name and the randomness of the idle battle is seeded.
+  void Quiet() {
+    transport->SetFallback(testsupport::OkAnswer(R"({"statusCode":200})"));
+    role->main().lastWeeTime = TimeExtenstion::GetNowTime(true) + 3600000;
+    role->main().lastBalloonTime = role->main().lastWeeTime;
+    role->main().playerName = "测试玩家";
+    ListExtension::Seed(11);
+    Utility::SeedRandom(11);
   }
 
   // Scripts the next answer to a path: OK with these change entries, or a refusal.
