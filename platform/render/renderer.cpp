@@ -376,11 +376,12 @@ struct Renderer::Impl {
     queued.clear();
   }
 
-  // Work handed to the drawing library that lands within `bounds` (two pixels of margin kept
-  // for its own rounding).
-  void Queued(const SDL_Rect& bounds) {
+  // Work handed to the drawing library in colour `c` that lands within `bounds` (queued with
+  // two pixels of margin for the library's own rounding).
+  void Handed(const SDL_Rect& bounds, SDL_Color c) {
     if (queued.size() >= 64) Flush();
     queued.push_back({bounds.x - 2, bounds.y - 2, bounds.w + 4, bounds.h + 4});
+    Covered(bounds, c);
   }
 
   // Runs the library's work before the frame is written within `r`, where that work lands.
@@ -516,8 +517,7 @@ struct Renderer::Impl {
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {0, 0}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, nullptr, v, 4, kIndices, 6);
-    Queued(Bounds(m * Affine::Translate(x, y), w, h));
-    Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
+    Handed(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
   // The four sides of an outline drawn inside w x h, as (x, y, w, h) in the object's units.
@@ -562,8 +562,7 @@ struct Renderer::Impl {
         r.h = std::round(r.h);
       }
       SDL_RenderCopyF(sdl, t, nullptr, &r);
-      Queued(PixelRect(r.x, r.y, r.w, r.h));
-      Covered(PixelRect(r.x, r.y, r.w, r.h), c);
+      Handed(PixelRect(r.x, r.y, r.w, r.h), c);
       return;
     }
     SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -574,8 +573,7 @@ struct Renderer::Impl {
     for (int k = 0; k < 4; ++k) v[k] = {m.Apply(xs[k], ys[k]), c, {us[k], vs[k]}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, t, v, 4, kIndices, 6);
-    Queued(Bounds(m * Affine::Translate(x, y), w, h));
-    Covered(Bounds(m * Affine::Translate(x, y), w, h), c);
+    Handed(Bounds(m * Affine::Translate(x, y), w, h), c);
   }
 
   // A text piece at (x, y) in the units of m: blended here when it lands on whole pixels at its own
