@@ -272,11 +272,8 @@ bool ReadAll(sqlite3* db, std::map<std::string, Value, std::less<>>& values) {
 // Before SQLite's first use in the process: no page cache set out up front for each connection
 // (20 pages, each one written to), as the store has only a few pages.
 void ConfigureSqlite() {
-  static const bool configured = [] {
-    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);  // refused once SQLite runs: no harm
-    return true;
-  }();
-  (void)configured;
+  // Refused once SQLite runs: no harm.
+  [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ void Component::SetChildIndex(const Object& child, int index) {
   const bool onTop =
       index >= 0 && static_cast<size_t>(index) >= children_.size() && last->sortingOrder() <= child.sortingOrder();
   const size_t was = onTop ? children_.npos : children_.IndexOf(child);
-  Ptr c = children_.Take(children_.Find(child));
+  Ptr c = children_.Take(children_.Find(child));  // found again: IndexOf closes the holes
   const size_t to = InsertPosition(c->sortingOrder(), index);
   if (to >= children_.size() ? !wasLast : to != was) MarkDirty();
   children_.Insert(to, c);

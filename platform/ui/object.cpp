@@ -142,12 +142,7 @@ void Object::SetPivot(float px, float py, bool asAnchor) {
   MarkDirty();
 }
 
-void Object::SetAlpha(float alpha) {
-  alpha = std::clamp(alpha, 0.0f, 1.0f);
-  if (alpha_ == alpha) return;
-  alpha_ = alpha;
-  MarkDirty();
-}
+void Object::SetAlpha(float alpha) { Change(alpha_, std::clamp(alpha, 0.0f, 1.0f)); }
 
 void Object::SetVisible(bool visible) {
   if (disposed_ || visible_ == visible) return;

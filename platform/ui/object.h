@@ -98,11 +98,7 @@ class Object : public std::enable_shared_from_this<Object> {
   float scaleY() const { return scaleY_; }
   void SetScale(float sx, float sy);
   float rotation() const { return rotation_; }  // degrees, clockwise
-  void SetRotation(float degrees) {
-    if (rotation_ == degrees) return;
-    rotation_ = degrees;
-    MarkDirty();
-  }
+  void SetRotation(float degrees) { Change(rotation_, degrees); }
   engine::Vector2 pivot() const { return {pivotX_, pivotY_}; }
   bool pivotAsAnchor() const { return pivotAsAnchor_; }
   void SetPivot(float px, float py, bool asAnchor = false);
