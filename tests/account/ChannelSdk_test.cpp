@@ -30,11 +30,21 @@ class ChannelSdkTest : public sdktest::SdkTest {
     std::thread java([&] { proxy->Invoke(method, args); });
     java.join();
   }
+  // The device and install ids that the Velmik and Gorvel SDKs hold, and Velmik's age tip.
+  static void GiveVelmikAndGorvelStatics();
 };
 
 const std::string kKwintu = "com.kwintu.sdk.KwintuSDK";
 const std::string kVelmik = "com.qarvo.velmik.Velmik";
 const std::string kFcm = "com.drux.union.fcm.UnionFcmSDK";
+
+void ChannelSdkTest::GiveVelmikAndGorvelStatics() {
+  Device::SetField(kVelmik, "deviceID", std::string("v-dev"));
+  Device::SetField(kVelmik, "uuID", std::string("v-uu"));
+  Device::SetField("com.qarvo.gorvel.Gorvel", "deviceID", std::string("g-dev"));
+  Device::SetField("com.qarvo.gorvel.Gorvel", "installID", std::string("g-inst"));
+  Device::Answer(kVelmik, "fetchAgeLimitTips", std::string("适龄提示"));
+}
 
 }  // namespace
 
@@ -124,11 +134,7 @@ TEST_F(ChannelSdkTest, TheDefaultAndroidLayerAnswersAsADeviceUnlessScriptedToFai
 
 TEST_F(ChannelSdkTest, VelmikAndGorvelReadTheirSdkStatics) {
   TORVESSA_DEVICE_FLAVOUR_ONLY();
-  Device::SetField(kVelmik, "deviceID", std::string("v-dev"));
-  Device::SetField(kVelmik, "uuID", std::string("v-uu"));
-  Device::SetField("com.qarvo.gorvel.Gorvel", "deviceID", std::string("g-dev"));
-  Device::SetField("com.qarvo.gorvel.Gorvel", "installID", std::string("g-inst"));
-  Device::Answer(kVelmik, "fetchAgeLimitTips", std::string("适龄提示"));
+  GiveVelmikAndGorvelStatics();
   EXPECT_EQ(Velmik::GetDeviceID(), "v-dev");
   EXPECT_EQ(Velmik::GetUUID(), "v-uu");
   EXPECT_EQ(Velmik::GetSSID(), "");
@@ -236,11 +242,7 @@ TEST_F(ChannelSdkTest, TheAntiAddictionSdkEndsTheGame) {
 
 TEST_F(ChannelSdkTest, InTheEditorTheChannelWrappersMakeNoJavaCall) {
   TORVESSA_EDITOR_FLAVOUR_ONLY();
-  Device::SetField(kVelmik, "deviceID", std::string("v-dev"));
-  Device::SetField(kVelmik, "uuID", std::string("v-uu"));
-  Device::SetField("com.qarvo.gorvel.Gorvel", "deviceID", std::string("g-dev"));
-  Device::SetField("com.qarvo.gorvel.Gorvel", "installID", std::string("g-inst"));
-  Device::Answer(kVelmik, "fetchAgeLimitTips", std::string("适龄提示"));
+  GiveVelmikAndGorvelStatics();
   Lines got;
   auto record = [&](const std::string& u, const std::string& o) { got.push_back(u + "/" + o); };
   KwintuSDK::Init();

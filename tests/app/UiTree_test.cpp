@@ -2,8 +2,6 @@
 
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,13 +19,7 @@ class ClientCommandLine : public testsupport::EngineTest {
   std::string Run(const std::string& arguments, int& status) {
     std::string command = TORVESSA_APP_PATH;
     command.append(" --data '").append(TempDir()).append("' ").append(arguments).append(" 2>&1");
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = pclose(pipe);
-    return out;
+    return testsupport::RunCommand(command, status);
   }
 };
 

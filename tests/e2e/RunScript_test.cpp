@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,13 +70,7 @@ class RunScript : public testsupport::EngineTest {
     }
     const std::string command = "'" + (root / "scripts/run.sh").string() + "' --data '" + TempDir() + "/client' " +
                                 arguments + " 2>&1 </dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = pclose(pipe);
-    return out;
+    return testsupport::RunCommand(command, status);
   }
 
   static constexpr const char* kMainScreen = ", screen Main (over Fight, Menu), script finished\n";

@@ -77,6 +77,32 @@ class BattlePages : public screentest::ScreenTest {
       EXPECT_GE(child->LocalToRoot().y, countersBottom) << name << " lies under the counters";
     }
   }
+
+  // A screen opened over the main screen, its picture, and what of its top row must lie clear of
+  // the counters.
+  struct Screen {
+    const char* reference;
+    std::function<UIComponent*()> open;
+    std::initializer_list<const char*> top;
+  };
+  // Opens each screen in turn, checks its top row and its picture, and goes back to the main
+  // screen.
+  void ExpectScreens(std::initializer_list<Screen> screens) {
+    for (const Screen& s : screens) {
+      SCOPED_TRACE(s.reference);
+      UIComponent* screen = s.open();
+      ASSERT_NE(screen, nullptr);
+      Frames(30);
+      ExpectClearOfCounters(*screen->view, s.top);
+      EXPECT_TRUE(MatchesReference(Draw(), s.reference));
+      UIManager::CloseAllView(ComName::Main);
+      Frames(5);
+      if (!UIManager::IsShowing(ComName::Main)) {
+        MainView::ShowView();
+        Frames(30);
+      }
+    }
+  }
 };
 
 // One page change of one component: what it changes, where, and a colour it must show there.
@@ -160,30 +186,12 @@ TEST_F(BattlePages, AGemStageShowsTheStripeOfItsSeriesAlsoInTheLastSeries) {
 
 TEST_F(BattlePages, TheChallengeScreensBeforeTheBattle) {
   OpenMain();
-  struct Screen {
-    const char* reference;
-    std::function<UIComponent*()> open;
-  };
-  const Screen screens[] = {
-      {"fight-number", [] { return FightNumberView::ShowView(); }},
-      {"fight-dia", [] { return FightDiaView::ShowView(); }},
-      {"fight-gem", [] { return FightGemView::ShowView(11203); }},
-      {"fight-card", [] { return FightCardView::ShowView(11012); }},
-  };
-  for (const Screen& s : screens) {
-    SCOPED_TRACE(s.reference);
-    UIComponent* screen = s.open();
-    ASSERT_NE(screen, nullptr);
-    Frames(30);
-    ExpectClearOfCounters(*screen->view, {"title", "exitBtn", "helpBtn"});
-    EXPECT_TRUE(MatchesReference(Draw(), s.reference));
-    UIManager::CloseAllView(ComName::Main);
-    Frames(5);
-    if (!UIManager::IsShowing(ComName::Main)) {
-      MainView::ShowView();
-      Frames(30);
-    }
-  }
+  ExpectScreens({
+      {"fight-number", [] { return FightNumberView::ShowView(); }, {"title", "exitBtn", "helpBtn"}},
+      {"fight-dia", [] { return FightDiaView::ShowView(); }, {"title", "exitBtn", "helpBtn"}},
+      {"fight-gem", [] { return FightGemView::ShowView(11203); }, {"title", "exitBtn", "helpBtn"}},
+      {"fight-card", [] { return FightCardView::ShowView(11012); }, {"title", "exitBtn", "helpBtn"}},
+  });
 }
 
 TEST_F(BattlePages, EnemiesShowTheirEffectsDuringABattle) {
@@ -218,30 +226,11 @@ TEST_F(BattlePages, TheSquadAndDungeonPickers) {
   role->main().cardBen = 11013;
   role->main().gemBenNum = 2;
   role->main().cardBenNum = 1;
-  struct Screen {
-    const char* reference;
-    std::function<UIComponent*()> open;
-    std::initializer_list<const char*> top;
-  };
-  const Screen screens[] = {
+  ExpectScreens({
       {"fight-select-hero", [] { return FightSelectHeroView::ShowView(SelectType::关卡, 0); }, {"heading", "heroBox"}},
       {"fight-select-gem", [] { return FightSelectGemView::ShowView(); }, {"heading", "backBtn", "helpBtn"}},
       {"fight-select-card", [] { return FightSelectCardView::ShowView(); }, {"heading", "backBtn", "helpBtn"}},
-  };
-  for (const Screen& s : screens) {
-    SCOPED_TRACE(s.reference);
-    UIComponent* screen = s.open();
-    ASSERT_NE(screen, nullptr);
-    Frames(30);
-    ExpectClearOfCounters(*screen->view, s.top);
-    EXPECT_TRUE(MatchesReference(Draw(), s.reference));
-    UIManager::CloseAllView(ComName::Main);
-    Frames(5);
-    if (!UIManager::IsShowing(ComName::Main)) {
-      MainView::ShowView();
-      Frames(30);
-    }
-  }
+  });
 }
 
 TEST_F(BattlePages, TheResultScreenWonAndLost) {

@@ -4,6 +4,7 @@
 // reference image (tests/render/reference; TORVESSA_UPDATE_REFERENCES=1 writes them anew).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,25 +290,29 @@ TEST_F(GamePages, TheRankScreens) {
     list.push_back({{key, 101}, {"i", "2099"}, {"n", "末位"}, {"v", 1}});
     return list;
   };
-  transport->Queue("/rank/list", Changes({Entry(GameEvent::rankChange, rows("k")),
-                                          Entry(GameEvent::myRankChange, {{"k", 4}, {"v", 600}})}));
-  ASSERT_NE(RankView::ShowView(), nullptr);
-  Settle(10);
-  EXPECT_TRUE(MatchesReference(Screen(), "rank"));
-  UIManager::CloseAllView(ComName::Main);
-  Frames(5);
-
-  transport->Queue("/luck/list", Changes({Entry(GameEvent::luckRankList, rows("r"))}));
-  ASSERT_NE(LuckRankView::ShowView(), nullptr);
-  Settle(10);
-  EXPECT_TRUE(MatchesReference(Screen(), "luck-rank"));
-  UIManager::CloseAllView(ComName::Main);
-  Frames(5);
-
-  transport->Queue("/unluck/list", Changes({Entry(GameEvent::unluckRankList, rows("r"))}));
-  ASSERT_NE(UnLuckRankView::ShowView(), nullptr);
-  Settle(10);
-  EXPECT_TRUE(MatchesReference(Screen(), "unluck-rank"));
+  const struct {
+    const char* path;
+    web::Response answer;
+    std::function<bool()> show;
+    const char* reference;
+  } boards[] = {
+      {"/rank/list",
+       Changes({Entry(GameEvent::rankChange, rows("k")), Entry(GameEvent::myRankChange, {{"k", 4}, {"v", 600}})}),
+       [] { return RankView::ShowView() != nullptr; }, "rank"},
+      {"/luck/list", Changes({Entry(GameEvent::luckRankList, rows("r"))}),
+       [] { return LuckRankView::ShowView() != nullptr; }, "luck-rank"},
+      {"/unluck/list", Changes({Entry(GameEvent::unluckRankList, rows("r"))}),
+       [] { return UnLuckRankView::ShowView() != nullptr; }, "unluck-rank"},
+  };
+  for (const auto& board : boards) {
+    SCOPED_TRACE(board.reference);
+    transport->Queue(board.path, board.answer);
+    ASSERT_TRUE(board.show());
+    Settle(10);
+    EXPECT_TRUE(MatchesReference(Screen(), board.reference));
+    UIManager::CloseAllView(ComName::Main);
+    Frames(5);
+  }
 }
 
 }  // namespace

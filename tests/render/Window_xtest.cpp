@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -169,12 +167,9 @@ TEST_F(WindowTest, TheClientPlaysInAWindow) {
   // check can no longer name; the client's own leaks are checked by the other tests.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TORVESSA_APP_PATH) + " --data '" + TempDir() + "' --window --frames 20 --screenshot '" +
                         shot + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  std::array<char, 4096> buffer{};
-  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  int status = pclose(pipe);
+  int status = -1;
+  const std::string out = testsupport::RunCommand(command, status);
+  ASSERT_NE(status, -1) << command;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_NE(out.find("after 20 frames"), std::string::npos) << out;
   int w = 0, h = 0;

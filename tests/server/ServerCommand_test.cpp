@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,12 +20,9 @@ class ServerCommand : public testsupport::EngineTest {
   // Runs the command with `args`; its exit status and what it wrote.
   static std::pair<int, std::string> Run(const std::string& args) {
     const std::string command = TORVESSA_SERVER_PATH " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    int status = -1;
+    std::string out = testsupport::RunCommand(command, status);
+    return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
   }
 
   std::string Settings(const std::string& game, const std::string& user) {

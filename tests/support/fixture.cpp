@@ -1,5 +1,7 @@
 #include "tests/support/fixture.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -119,6 +121,17 @@ const std::string& EngineTest::TempDir() {
     tempDir_ = dir.string();
   }
   return tempDir_;
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  status = -1;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  status = pclose(pipe);
+  return out;
 }
 
 }  // namespace testsupport

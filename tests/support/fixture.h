@@ -18,6 +18,10 @@ inline constexpr int64_t kUtcPlus8Ms = 8 * 3600 * 1000;
 // Restores every static manager of the platform and of the game to its first state.
 void ResetAll();
 
+// Runs a shell command; what it wrote to its standard output, and its wait status in `status`
+// (-1 when it could not be started).
+std::string RunCommand(const std::string& command, int& status);
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
