@@ -320,8 +320,14 @@ async::Task<void> LoginZupView::RegAndLogin(std::string account, std::string pas
   std::weak_ptr<BaseComponent> weak = alive;
   ConfirmView::ShowView()->SetTitle("游戏登录失败")->SetDesc("重新尝试登录？")->SetConfirmAction(
       [this, weak, account, password] {
-        if (!weak.expired()) async::Spawn(RegAndLogin(account, password), "LoginZupView.RegAndLogin");
+        if (!weak.expired()) async::Spawn(RetryRegAndLogin(account, password), "LoginZupView.RegAndLogin");
       });
+}
+
+async::Task<void> LoginZupView::RetryRegAndLogin(std::string account, std::string password) {
+  auto alive = weak_from_this();
+  co_await async::NextFrame();
+  if (!alive.expired()) co_await RegAndLogin(std::move(account), std::move(password));
 }
 
 void LoginZupView::UpdateUserData(const Result& result, const std::string& account, const std::string& password) {

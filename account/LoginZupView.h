@@ -72,6 +72,9 @@ class LoginZupView : public UIComponent {
   void LoginSignInWithAppleID();
   async::Task<void> OnLogin();
   async::Task<void> RegAndLogin(std::string account, std::string password);
+  // The retry dialog's attempt, once the dialog has closed: an attempt that fails at once
+  // shows the dialog again instead of having it closed behind it.
+  async::Task<void> RetryRegAndLogin(std::string account, std::string password);
   void UpdateUserData(const Result& result, const std::string& account, const std::string& password);
   async::Task<void> Init(std::string token, std::string openId);
   // Init with the answer's "data"."token" and "data"."openId".

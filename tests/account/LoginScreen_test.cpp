@@ -472,6 +472,30 @@ TEST_F(LoginScreenTest, AFailedLoginOffersTheRetryDialogAsOftenAsItFails) {
   EXPECT_TRUE(Showing(ComName::LoginZup));
 }
 
+TEST_F(LoginScreenTest, OfflineEveryRetryThatFailsAtOnceOffersTheDialogAgain) {
+  Saved({"offline-acc"});
+  engine::Application::SetReachability(engine::Reachability::NotReachable);
+  Start(ChannelID::Jarnu);
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(Until([] { return Confirm() != nullptr; }));
+    EXPECT_EQ(Confirm()->title->text(), "游戏登录失败");
+    EXPECT_EQ(Confirm()->desc->text(), "重新尝试登录？");
+    ASSERT_TRUE(Tap(Confirm()->confirmBtn));
+    Wait(0.1);
+  }
+  EXPECT_EQ(Count(kRegAndLogin), 0u);
+
+  // Back online, the dialog still there retries for real.
+  engine::Application::SetReachability(engine::Reachability::ViaLocalAreaNetwork);
+  ScriptLogin(kRegAndLogin, "offline-acc");
+  ScriptInit();
+  ASSERT_NE(Confirm(), nullptr);
+  ASSERT_TRUE(Tap(Confirm()->confirmBtn));
+  ASSERT_TRUE(ReachesMain());
+  EXPECT_EQ(Confirm(), nullptr);
+}
+
 TEST_F(LoginScreenTest, AFailedRoleInitLeavesTheScreen) {
   Saved({"acc-init"});
   ScriptLogin(kRegAndLogin, "acc-init");
