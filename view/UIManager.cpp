@@ -358,6 +358,7 @@ void UIManager::Dispose() {
   for (auto& [name, pool] : s._usingPool)
     for (auto& c : pool) c->Dispose();
   for (auto& [name, view] : s._viewDic) view->Dispose();
+  TipView::tips.clear();  // their labels, and with them the tips, are gone
   ui::Package::RemoveAllPackages();
   if (auto home = s.root.lock()) home->Destroy();
   auto tip = std::move(s.tipCallback);

@@ -13,6 +13,7 @@
 #include "tests/view/view_test_util.h"
 #include "view/ConfirmView.h"
 #include "view/LoadingView.h"
+#include "view/TipView.h"
 
 namespace {
 
@@ -303,7 +304,10 @@ TEST_F(Views, DisposeTearsEverythingDownAndInitCanStartAgain) {
   auto* taken = UIManager::GetGComponent<ui::Component>(&root(), "Main", "Cell");
   ASSERT_NE(taken, nullptr);
   auto cell = taken->self();  // the pool owned it
+  TipView::ShowView("showing while torn down");
+  ASSERT_EQ(TipView::tips.size(), 1u);
   UIManager::Dispose();
+  EXPECT_TRUE(TipView::tips.empty()) << "no tip outlives its label";
   EXPECT_EQ(root().numChildren(), 0u);
   EXPECT_TRUE(cell->disposed());
   EXPECT_EQ(UIManager::GetView("Main"), nullptr);
@@ -312,6 +316,7 @@ TEST_F(Views, DisposeTearsEverythingDownAndInitCanStartAgain) {
   EXPECT_EQ(engine::SceneObject::Find("UIManager"), nullptr);
 
   UIManager::Init();
+  TipView::Clear();
   EXPECT_TRUE(root().GetChild("Version"));
   EXPECT_NE(UIManager::ShowView<Probe>("Main", "Hero"), nullptr);
 
