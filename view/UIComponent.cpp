@@ -80,6 +80,11 @@ void UIComponent::OnActivate() {
   if (_viewGButton != nullptr && _closeGButton != nullptr) _closeGButton->SetTouchable(false);
 }
 
+void UIComponent::OnDeactivate() {
+  BaseComponent::OnDeactivate();
+  if (HIDE != nullptr && HIDE->playing()) HIDE->Stop(false, false);
+}
+
 void UIComponent::PlayClick() { AudioManager::PlayClick(); }
 
 void UIComponent::PlayEffect(const std::string& name, float volume) { AudioManager::PlayEffect(name, volume); }

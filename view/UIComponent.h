@@ -65,6 +65,8 @@ class UIComponent : public BaseComponent {
 
   // The close button stays untouchable until this showing reaches "showEnd".
   void OnActivate() override;
+  // A hide cut short by another close ends without its close: it belonged to that showing.
+  void OnDeactivate() override;
 
  protected:
   ui::Button* _viewGButton = nullptr;

@@ -93,6 +93,21 @@ TEST_F(CommonWindows, TheCloseActionRunsAfterEveryCloseOnceHiddenAndBeforeTheDef
   EXPECT_EQ(seen.size(), 3u) << "the close action of a finished use never fires again";
 }
 
+TEST_F(CommonWindows, ADialogOpenedWhileTheLastOneWasHidingKeepsItsQuestionAndActions) {
+  ConfirmView* dialog = ConfirmView::ShowView();
+  Frames(30);
+  EXPECT_TRUE(Tap(Find(dialog->view, "_closeGButton")));
+  Frames(2);
+  ConfirmView::CloseView();
+  bool retried = false;
+  ConfirmView::ShowView()->SetTitle("出错了")->SetConfirmAction([&] { retried = true; });
+  Frames(30);
+  ASSERT_TRUE(Showing(kConfirm));
+  EXPECT_EQ(dialog->title->text(), "出错了");
+  EXPECT_TRUE(Tap(dialog->confirmBtn));
+  EXPECT_TRUE(retried);
+}
+
 TEST_F(CommonWindows, TheNoticeWindowShowsOutsideTextLiterallyAndClosesAfterItsAction) {
   TipWindow* window = TipWindow::ShowView();
   ASSERT_NE(window, nullptr);

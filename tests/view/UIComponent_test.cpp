@@ -110,6 +110,23 @@ TEST_F(Windows, AWindowWhoseHideIsAlreadyPlayingClosesAtOnce) {
   EXPECT_FALSE(UIManager::IsShowing("Window"));
 }
 
+TEST_F(Windows, AHideCutShortByAnotherCloseDoesNotCloseTheNextShowing) {
+  WindowProbe* w = Open("Window");
+  Frames(20);
+  EXPECT_TRUE(Tap(w->_closeGButton));
+  ASSERT_TRUE(w->HIDE->playing());
+  UIManager::CloseView("Window");  // closed some other way while it hides
+  EXPECT_FALSE(w->HIDE->playing());
+  journal().clear();
+  Open("Window");
+  Frames(30);
+  EXPECT_TRUE(UIManager::IsShowing("Window")) << "the earlier use's close is dropped with its hide";
+  EXPECT_EQ(journal(), (Events{"Window:Reset", "Window:activate"}));
+  EXPECT_TRUE(Tap(w->_closeGButton)) << "this showing closes as usual";
+  Frames(15);
+  EXPECT_FALSE(UIManager::IsShowing("Window"));
+}
+
 TEST_F(Windows, ACloseButtonOutsideTheContentIsBoundToo) {
   WindowProbe* w = Open("CloseOutside");
   ASSERT_NE(w->_closeGButton, nullptr);
