@@ -78,9 +78,16 @@ class RunScript : public testsupport::EngineTest {
 
 TEST_F(RunScript, ATakenPortMovesTheLocalServerToFreePortsAndTheClientFollows) {
   // 8080 held here (or by something else already): the shipped settings' game server port.
-  const int held = Listen(8080);
+  // Another run may be letting it go just now: it is then free again a moment later.
+  int held = -1;
+  bool taken = false;
+  for (int attempt = 0; attempt < 100 && held < 0 && !taken; ++attempt) {
+    if (attempt > 0) ::usleep(20'000);
+    held = Listen(8080);
+    taken = held < 0 && Answers(8080);
+  }
   if (held < 0) {
-    ASSERT_TRUE(Answers(8080)) << "8080 can be neither held nor reached";
+    ASSERT_TRUE(taken) << "8080 can be neither held nor reached";
     if (Answers(8081)) GTEST_SKIP() << "8080 and 8081 both answer on this machine: a server runs there";
   }
   int status = -1;
