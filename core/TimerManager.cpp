@@ -64,7 +64,13 @@ bool TimerClock::Fire(const TimerCallBack& withClock, const std::function<void()
 void TimerClock::Kill(bool complete) {
   if (!isUsing_) return;
   const uint32_t use = generation_;
-  if (complete) Fire(mOnKill, mmOnKill, *this);
+  // A kill from inside this use's kill callback only stops the clock: the callback runs once.
+  if (complete && !(killing_ && killingUse_ == use)) {
+    killing_ = true;
+    killingUse_ = use;
+    Fire(mOnKill, mmOnKill, *this);
+    if (killingUse_ == use) killing_ = false;
+  }
   if (generation_ == use) Remove();  // the kill callback may have ended this use already
 }
 
@@ -180,7 +186,8 @@ void TimerManager::Kill(TimerRef timer, bool complete) { Kill(timer.get(), compl
 void TimerManager::Kill(TimerClock* timer, bool complete) {
   if (!timer) return;
   timer->Kill(complete);
-  Retire(timer);
+  // A kill callback that handed the clock to a new owner leaves it in use with that owner.
+  if (!timer->isUsing_) Retire(timer);
 }
 
 void TimerManager::Retire(TimerClock* clock) {

@@ -83,6 +83,9 @@ class TimerClock {
   bool isStarted_ = false;
   bool isIndependentUpdate_ = false;
   uint32_t generation_ = 0;
+  // Set while the kill callback of use killingUse_ runs.
+  bool killing_ = false;
+  uint32_t killingUse_ = 0;
   TimerCallBack mOnStart, mOnUpdate, mOnComplete, mOnEnd, mOnKill;
   std::function<void()> mmOnStart, mmOnUpdate, mmOnComplete, mmOnEnd, mmOnKill;
 };

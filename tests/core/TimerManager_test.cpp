@@ -204,6 +204,38 @@ TEST_F(Timers, AnEndCallbackThatHandsItsClockToANewOwnerLeavesTheNewUseRunning) 
   EXPECT_EQ(secondCompletes, 1);
 }
 
+TEST_F(Timers, AKillCallbackThatKillsItsOwnClockRunsOnceAndLeavesTheNextUseAlone) {
+  // Killed from outside and at the natural end: the callback kills its own clock again (as a
+  // holder's clean-up may), with or without the kill callback, and hands the object to a new
+  // owner at once.
+  for (auto [naturalEnd, innerComplete] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(naturalEnd ? "natural end" : "killed") + (innerComplete ? ", inner Kill(true)" : ""));
+    testsupport::ResetAll();
+    int kills = 0, nextCompletes = 0;
+    TimerRef next;
+    TimerRef t = TimerManager::Get(1);
+    TimerClock* object = t.get();
+    t->OnKill([&](TimerClock& c) {
+      ++kills;
+      TimerManager::Kill(&c, innerComplete);
+      next = TimerManager::Get(1);
+      next->OnComplete([&] { ++nextCompletes; });
+    });
+    if (naturalEnd)
+      Frames(1, 1);
+    else
+      TimerManager::Kill(t, true);
+    EXPECT_EQ(kills, 1);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next.get(), object);
+    EXPECT_TRUE(next->isUsing());
+    EXPECT_TRUE(TimerManager::cacheTimers().empty());  // never handed out twice
+    Frames(1, 1);
+    EXPECT_EQ(nextCompletes, 1);
+    EXPECT_EQ(kills, 1);
+  }
+}
+
 TEST_F(Timers, ALoopCarriesTheTimeBeyondItsDurationIntoTheNextCycle) {
   int completes = 0;
   TimerRef t = TimerManager::Get(1);
