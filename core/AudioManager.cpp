@@ -230,6 +230,7 @@ void AudioManager::RecycleAudioEvent(AudioEvent* e) {
   e->items.clear();
   e->isUsing = false;
   ++e->epoch_;
+  ++e->recycles_;
   unuseAudioEvents_.push_back(e);
 }
 
@@ -286,15 +287,16 @@ AudioEvent& AudioEvent::OnComplete(std::function<void()> hook) {
 
 AudioEvent& AudioEvent::Clear(bool callAllHook) {
   isUsing = false;
+  const uint64_t epoch = epoch_, recycles = recycles_;
   if (callAllHook) {
-    uint64_t epoch = epoch_;
     for (size_t i = 0; i < items.size() && epoch == epoch_; ++i) {
       if (items[i].complete) continue;
       items[i].complete = true;
       if (auto hook = items[i].hook) hook();
     }
   }
-  AudioManager::RecycleAudioEvent(this);
+  // A hook that recycled this set may have handed it to a new user already.
+  if (recycles == recycles_) AudioManager::RecycleAudioEvent(this);
   return *this;
 }
 

@@ -124,7 +124,8 @@ class AudioEvent {
  private:
   friend class AudioManager;
   std::weak_ptr<engine::SceneObject> sourceObject_;
-  uint64_t epoch_ = 0;  // changes whenever the set is emptied or recycled
+  uint64_t epoch_ = 0;     // changes whenever the set is emptied or recycled
+  uint64_t recycles_ = 0;  // changes whenever the set is recycled
 };
 
 struct AudioSourceExtension {

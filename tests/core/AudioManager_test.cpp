@@ -135,3 +135,39 @@ TEST_F(Audio, HookSetsFireAtTheirPlaybackTimesAndAllAtOnceWhenTheSourceStops) {
   EXPECT_EQ(fired, (std::vector<std::string>{"start", "half", "end"}));
   EXPECT_FALSE(e->isUsing);
 }
+
+TEST_F(Audio, AHookThatRecyclesItsSetAndTakesItAgainKeepsTheNewUse) {
+  // The walk that ran the hook must not recycle the set after it has a new user, whether the
+  // walk is a clear or the per-frame update of a stopped source.
+  for (bool byClear : {true, false}) {
+    SCOPED_TRACE(byClear ? "Clear(true)" : "source stopped");
+    auto* s = AudioManager::PlayEffect("long");
+    AudioEvent* e = AudioManager::GetAudioEvent(s);
+    AudioEvent* again = nullptr;
+    int newHooks = 0;
+    e->AddEvent(0.5f, [&] {
+      e->Clear(false);
+      again = AudioManager::GetAudioEvent(s);  // the same object, from the idle list
+      again->AddEvent(0.5f, [&] { ++newHooks; });
+    });
+    if (byClear) {
+      e->Clear(true);
+    } else {
+      s->Stop();
+      Frames(1);
+    }
+    ASSERT_EQ(again, e);
+    EXPECT_TRUE(again->isUsing);
+    ASSERT_EQ(again->items.size(), 1u);
+    again->Clear(true);
+    EXPECT_EQ(newHooks, 1);
+  }
+  // A hook that only empties its set ends the walk; the clear still recycles the set.
+  auto* s = AudioManager::PlayEffect("long");
+  AudioEvent* e = AudioManager::GetAudioEvent(s);
+  int later = 0;
+  e->AddEvent(0, [&] { e->ClearEvents(); }).AddEvent(0.5f, [&] { ++later; });
+  e->Clear(true);
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(AudioManager::GetAudioEvent(s), e);
+}
