@@ -9,7 +9,8 @@
 // the names that begin with the rest. A quoted text matches the object's raw text (colour
 // markup and all) or the text as shown: variables filled in, markup left out ("金币不足" is a
 // tip shown as "[color=#FF0000]金币不足[/color]"). "A | B" means either. Every command but
-// login, frames and end may begin with a time limit in seconds of wall time (default 30).
+// login, frames and end may take a time limit in seconds of wall time right after its name
+// (default 30): "wait 60 Main".
 //   login                        into the game as the default session does, on a first run
 //                                (consent, the channel's login) or a later one (the saved
 //                                account logs in by itself), until the main screen shows
