@@ -40,7 +40,7 @@ State& S() {
   return *s;
 }
 
-Kind KindOf(const std::string& ext) {
+Kind KindOf(std::string_view ext) {
   static const std::map<std::string, Kind> kinds = {
       {".txt", Kind::Text},   {".json", Kind::Text},  {".bytes", Kind::Text},  {".xml", Kind::Text},
       {".csv", Kind::Text},   {".wav", Kind::Audio},  {".ogg", Kind::Audio},   {".mp3", Kind::Audio},
@@ -71,12 +71,15 @@ void IndexFolder(int fd, const std::string& full, const std::string& rel,
     if (name == "." || name == "..") continue;
     bool folder = entry->d_type == DT_DIR, file = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // An entry of unknown type is looked at itself first; only a link is followed.
       struct stat st {};
       if (entry->d_type == DT_UNKNOWN && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(st.st_mode))
-        folder = true;
-      else
+          !S_ISLNK(st.st_mode)) {
+        folder = S_ISDIR(st.st_mode);
+        file = S_ISREG(st.st_mode);
+      } else {
         file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      }
     }
     const std::string path = full + (full.ends_with('/') ? "" : "/") + entry->d_name;
     if (folder) {
@@ -86,7 +89,7 @@ void IndexFolder(int fd, const std::string& full, const std::string& rel,
       const std::string_view ext = ExtensionOf(name);
       std::string key = AsciiLower(rel);
       key += AsciiLower(name.substr(0, name.size() - ext.size()));
-      index[std::move(key)].push_back({fs::path(path), KindOf(std::string(ext))});
+      index[std::move(key)].push_back({fs::path(path), KindOf(ext)});
     }
   }
   ::closedir(dir);
