@@ -445,9 +445,7 @@ TEST_F(LoginScreenTest, AFailedLoginOffersTheRetryDialogAsOftenAsItFails) {
   Start(ChannelID::Velmik);
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
-    ASSERT_TRUE(Until([] { return Confirm() != nullptr; }));
-    EXPECT_EQ(Confirm()->title->text(), "游戏登录失败");
-    EXPECT_EQ(Confirm()->desc->text(), "重新尝试登录？");
+    ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
     EXPECT_EQ(Count(kRegAndLogin), static_cast<size_t>(attempt));
     if (attempt == 3) {
       ScriptLogin(kRegAndLogin, "retry-acc");
@@ -478,9 +476,7 @@ TEST_F(LoginScreenTest, OfflineEveryRetryThatFailsAtOnceOffersTheDialogAgain) {
   Start(ChannelID::Jarnu);
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
-    ASSERT_TRUE(Until([] { return Confirm() != nullptr; }));
-    EXPECT_EQ(Confirm()->title->text(), "游戏登录失败");
-    EXPECT_EQ(Confirm()->desc->text(), "重新尝试登录？");
+    ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
     ASSERT_TRUE(Tap(Confirm()->confirmBtn));
     Wait(0.1);
   }

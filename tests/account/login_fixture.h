@@ -116,6 +116,12 @@ class LoginTest : public testsupport::EngineTest {
   static ConfirmView* Confirm() {
     return Showing(ComName::Confirm) ? UIManager::GetViewClass<ConfirmView>(ComName::Confirm) : nullptr;
   }
+  // The dialog that a failed register-and-login offers shows (waiting for it).
+  void ExpectRetryDialog() {
+    ASSERT_TRUE(Until([] { return Confirm() != nullptr; }));
+    EXPECT_EQ(Confirm()->title->text(), "游戏登录失败");
+    EXPECT_EQ(Confirm()->desc->text(), "重新尝试登录？");
+  }
   // Types into an input as the player does.
   static void Type(ui::TextInput* input, const std::string& text) {
     ASSERT_NE(input, nullptr);
