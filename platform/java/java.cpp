@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -22,7 +23,7 @@ struct State {
   std::mutex mutex;
   std::map<Key, Device::Handler> handlers;
   std::map<Key, Value> fields;
-  std::vector<Call> calls;
+  std::deque<Call> calls;
   std::vector<ProxyPtr> proxies;
   int64_t nextObject = 1;
 };
@@ -39,6 +40,11 @@ std::string Quote(const std::string& text) {
     out += c;
   }
   return out + "\"";
+}
+
+void Record(State& s, Call call) {
+  s.calls.push_back(std::move(call));
+  while (s.calls.size() > Device::kMaxCalls) s.calls.pop_front();
 }
 
 void KeepProxies(State& s, const std::vector<Value>& args) {
@@ -85,7 +91,7 @@ void Device::SetField(std::string target, std::string field, Value value) {
 std::vector<Call> Device::calls() {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  return s.calls;
+  return {s.calls.begin(), s.calls.end()};
 }
 
 std::vector<std::string> Device::Calls(std::string_view target) {
@@ -143,7 +149,7 @@ Value Device::Invoke(Call call, bool objectResult) {
   {
     std::lock_guard lock(s.mutex);
     KeepProxies(s, call.args);
-    s.calls.push_back(call);
+    Record(s, call);
     if (auto it = s.handlers.find({call.target, call.method}); it != s.handlers.end()) handler = it->second;
   }
   if (handler) return handler(call);
@@ -168,7 +174,7 @@ Object Device::NewObject(const std::string& className, std::vector<Value> args) 
     std::lock_guard lock(s.mutex);
     KeepProxies(s, call.args);
     made = Object(className + "#" + std::to_string(s.nextObject++));
-    s.calls.push_back(call);
+    Record(s, call);
     if (auto it = s.handlers.find({className, call.method}); it != s.handlers.end()) handler = it->second;
   }
   if (handler) handler(call);

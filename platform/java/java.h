@@ -2,12 +2,13 @@
 // The Android Java bridge: Java classes, object references, static and instance fields,
 // method and constructor calls, and callback proxies that Java calls back.
 //
-// Behind the bridge sits a fake Android layer, `java::Device`: it records every call, answers
-// with scripted values or handlers, keeps the proxies handed to it, and delivers messages to
-// named scene objects on the main thread. Unscripted calls return null, false, 0 or an empty
-// text; an unscripted field of object type reads as an object named "<owner>.<field>", an
-// unscripted method returning an object gives "<owner>.<method>()", so that chains of Java
-// objects work without scripting. Every function here is safe to call from any thread.
+// Behind the bridge sits a fake Android layer, `java::Device`: it records the recent calls,
+// answers with scripted values or handlers, keeps the proxies handed to it, and delivers
+// messages to named scene objects on the main thread. Unscripted calls return null, false, 0
+// or an empty text; an unscripted field of object type reads as an object named
+// "<owner>.<field>", an unscripted method returning an object gives "<owner>.<method>()", so
+// that chains of Java objects work without scripting. Every function here is safe to call
+// from any thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,7 +109,9 @@ class Device {
   // A field of a class or of an object; null makes an object field read as null.
   static void SetField(std::string target, std::string field, Value value);
 
-  // Every call so far, oldest first.
+  // The log keeps the newest calls only, so that a long session does not grow it without end.
+  static constexpr size_t kMaxCalls = 10000;
+  // The recorded calls (the newest kMaxCalls), oldest first.
   static std::vector<Call> calls();
   // The calls to one target as Describe lines.
   static std::vector<std::string> Calls(std::string_view target);

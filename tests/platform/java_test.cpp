@@ -67,6 +67,15 @@ TEST_F(JavaBridge, CallsAreRecordedInOrderWithTheirArguments) {
   EXPECT_EQ(Device::LastProxy("com.example.Other"), nullptr);
 }
 
+TEST_F(JavaBridge, TheCallLogKeepsTheNewestCalls) {
+  java::Class sdk("com.example.Sdk");
+  for (int i = 0; i < static_cast<int>(Device::kMaxCalls) + 2; ++i) sdk.CallStatic("tick", i);
+  const auto all = Device::calls();
+  ASSERT_EQ(all.size(), Device::kMaxCalls);
+  EXPECT_EQ(all.front().Describe(), "tick(2)") << "the oldest calls go first";
+  EXPECT_EQ(all.back().Describe(), "tick(" + std::to_string(Device::kMaxCalls + 1) + ")");
+}
+
 TEST_F(JavaBridge, UnscriptedAnswersAreDefaultsAndScriptedOnesAreReturned) {
   java::Class sdk("com.example.Sdk");
   EXPECT_EQ(sdk.CallStatic<std::string>("name"), "");

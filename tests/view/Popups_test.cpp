@@ -454,3 +454,17 @@ TEST_F(Popups, TheExitPopupHidesItselfAfterFiveSecondsOfRealTime) {
   Frames(6, 1.0f / 60);
   EXPECT_FALSE(Shown(exit));
 }
+
+TEST_F(Popups, AnAdvertPopupLeftOpenLongAfterTheStartKeepsTheJavaCallLogBounded) {
+  // Half an hour without a loaded video: every refresh drops the stale video through Java.
+  SdkStarted();
+  engine::Clock::Advance(1801 * 1000);
+  java::Device::ClearCalls();
+  ADConfirmView* popup = ADConfirmView::ShowViewCenter(anchor, "看广告", nullptr, ui::PopupDirection::Up);
+  ASSERT_NE(popup, nullptr);
+  Frames(static_cast<int>(java::Device::kMaxCalls) + 100, 0.1f);
+  ASSERT_TRUE(Shown(popup));
+  const std::vector<java::Call> calls = java::Device::calls();
+  EXPECT_EQ(calls.size(), java::Device::kMaxCalls) << "only the newest calls are kept";
+  EXPECT_EQ(calls.back().Describe(), "clearVideo()");
+}
