@@ -84,19 +84,29 @@ std::string DBManager::RowKey(std::string_view table, int id) {
 void DBManager::LoadAllSList() {
   for (TableName t : kTableNames) {
     std::string name(TableNameText(t));
-    SList& s = S().tableIdMap.try_emplace(name, name).first->second;
+    auto [it, created] = S().tableIdMap.try_emplace(name, name);
+    SList& s = it->second;
     std::string key = GetKey(kIdListKey, name);
     if (engine::Prefs::GetString(key).empty()) continue;
-    auto json = ReadStored(key);
-    if (!json) continue;
-    try {
-      SList read;
-      read.funcName = json->value("funcName", s.funcName);
-      read.countId = json->value("countId", s.countId);
-      read.list = json->value("list", s.list);
-      s = std::move(read);
-    } catch (const nlohmann::json::exception& e) {
-      engine::Log::Error("DBManager: id list " + key + ": " + e.what());
+    std::optional<SList> read;
+    if (auto json = ReadStored(key)) {
+      try {
+        read.emplace();
+        read->funcName = json->value("funcName", s.funcName);
+        read->countId = json->value("countId", s.countId);
+        read->list = json->value("list", s.list);
+      } catch (const nlohmann::json::exception& e) {
+        engine::Log::Error("DBManager: id list " + key + ": " + e.what());
+        read.reset();
+      }
+    }
+    if (read) {
+      s = std::move(*read);
+    } else if (created) {
+      // A fresh list would number new rows from 1 again and store them over the old ones, and
+      // storing it would lose the old ids: the table stays without an id list.
+      engine::Log::Error("DBManager: " + name + " is left without an id list");
+      S().tableIdMap.erase(it);
     }
   }
 }
@@ -176,6 +186,10 @@ bool DBManager::Add(const std::shared_ptr<BaseTable>& t) {
 bool DBManager::Sava(const std::shared_ptr<BaseTable>& t) {
   if (!t) {
     engine::Log::Error("DBManager.Sava: no row");
+    return false;
+  }
+  if (!GetSList(t->tableName())) {
+    engine::Log::Error("DBManager.Sava: " + t->tableName() + " has no id list");
     return false;
   }
   AddRelationId(*t);

@@ -154,6 +154,28 @@ TEST_F(DBManagerTest, UnlistedAndUnreadableRowsDoNotLoad) {
   EXPECT_EQ(engine::Prefs::GetString(RowKey(2)), "%%% not base64");  // left as it was
 }
 
+// An id list that cannot be read must not be replaced by an empty one: new rows would be
+// numbered from 1 again and written over the stored rows.
+TEST_F(DBManagerTest, AnUnreadableIdListLeavesTheStoredRowsAlone) {
+  for (auto& r : {Row("a"), Row("b")}) r->Save();
+  const std::string row1 = engine::Prefs::GetString(RowKey(1));
+  for (const std::string broken : {std::string("%%% not base64"), ZipHelper::GZipCompressString(R"({"list":["x"]})"),
+                                   ZipHelper::GZipCompressString("[1,2]")}) {
+    engine::Prefs::SetString(kIdListKey, broken);
+    Restart();
+    EXPECT_EQ(DBManager::GetSList(TableName::RoleTable), nullptr) << broken;
+    EXPECT_NE(DBManager::GetSList(TableName::JobTable), nullptr);
+    auto fresh = Row("new");
+    EXPECT_FALSE(DBManager::Add(fresh));
+    EXPECT_FALSE(fresh->Save());
+    EXPECT_FALSE(Row("explicit", 2)->Save());
+    EXPECT_EQ(engine::Prefs::GetString(kIdListKey), broken);
+    EXPECT_EQ(engine::Prefs::GetString(RowKey(1)), row1);
+    EXPECT_EQ(StoredJson(RowKey(2))["name"], "b");
+    EXPECT_FALSE(engine::Prefs::HasKey(RowKey(0)));
+  }
+}
+
 TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
   auto other = std::make_shared<Impostor>();
   ASSERT_TRUE(DBManager::Add(other));
