@@ -95,6 +95,8 @@ void DBManager::LoadAllSList() {
         read->funcName = json->value("funcName", s.funcName);
         read->countId = json->value("countId", s.countId);
         read->list = json->value("list", s.list);
+        // Numbering goes on above every listed id, whatever counter was stored.
+        for (int id : read->list) read->countId = std::max(read->countId, id);
       } catch (const nlohmann::json::exception& e) {
         engine::Log::Error("DBManager: id list " + key + ": " + e.what());
         read.reset();

@@ -176,6 +176,22 @@ TEST_F(DBManagerTest, AnUnreadableIdListLeavesTheStoredRowsAlone) {
   }
 }
 
+// A stored counter below the listed ids (an id list written by another version) must not
+// hand out a listed id: the new row would be stored over the old one.
+TEST_F(DBManagerTest, NumberingSkipsEveryListedIdOfAStoredList) {
+  for (auto& r : {Row("a"), Row("b")}) r->Save();
+  engine::Prefs::SetString(kIdListKey,
+                           ZipHelper::GZipCompressString(R"({"funcName":"RoleTable","countId":0,"list":[1,2]})"));
+  Restart();
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable)->countId, 2);
+  auto fresh = Row("new");
+  ASSERT_TRUE(fresh->Save());
+  EXPECT_EQ(fresh->id, 3);
+  EXPECT_EQ(StoredJson(RowKey(1))["name"], "a");
+  EXPECT_EQ(StoredJson(RowKey(2))["name"], "b");
+  EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{1, 2, 3}));
+}
+
 TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
   auto other = std::make_shared<Impostor>();
   ASSERT_TRUE(DBManager::Add(other));
