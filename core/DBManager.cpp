@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "core/ZipHelper.h"
 #include "platform/engine/json.h"
@@ -167,7 +168,13 @@ std::optional<std::string> DBManager::GetString(TableName table, int id) {
 bool DBManager::AddRelationId(BaseTable& t) {
   SList* s = GetSList(t.tableName());
   if (!s) return false;
-  if (t.id == 0) t.id = s->countId + 1;
+  if (t.id == 0) {
+    if (s->countId == INT_MAX) {
+      engine::Log::Error("DBManager: " + s->funcName + " has no id left to hand out");
+      return false;
+    }
+    t.id = s->countId + 1;
+  }
   if (Listed(*s, t.id)) return false;
   s->list.push_back(t.id);
   // Explicit ids raise the counter too, so a later numbered row never takes a used id.
@@ -195,6 +202,7 @@ bool DBManager::Sava(const std::shared_ptr<BaseTable>& t) {
     return false;
   }
   AddRelationId(*t);
+  if (t->id == 0) return false;  // not numbered: it would share the entry of every such row
   AddTable(t);
   return Store(RowKey(t->tableName(), t->id), t->ToJson());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/DataBase.h"
 #include "core/ZipHelper.h"
 #include "platform/engine/prefs.h"
@@ -190,6 +192,22 @@ TEST_F(DBManagerTest, NumberingSkipsEveryListedIdOfAStoredList) {
   EXPECT_EQ(StoredJson(RowKey(1))["name"], "a");
   EXPECT_EQ(StoredJson(RowKey(2))["name"], "b");
   EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{1, 2, 3}));
+}
+
+// Once the highest id is in use no further id can be handed out; a row is never given an id
+// that another row holds.
+TEST_F(DBManagerTest, NumberingStopsAtTheHighestId) {
+  ASSERT_TRUE(Row("last", INT_MAX)->Save());
+  auto a = Row("a"), b = Row("b");
+  EXPECT_FALSE(a->Save());
+  EXPECT_FALSE(b->Save());
+  EXPECT_EQ(a->id, 0);
+  EXPECT_EQ(b->id, 0);
+  EXPECT_FALSE(DBManager::Add(a));
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable)->list, std::vector<int>{INT_MAX});
+  EXPECT_EQ(StoredJson(RowKey(INT_MAX))["name"], "last");
+  EXPECT_EQ(engine::Prefs::Keys().size(), 2u);  // the id list and the one row
+  EXPECT_TRUE(log.Contains("no id left"));
 }
 
 TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
