@@ -148,6 +148,11 @@ std::shared_ptr<BaseTable> DBManager::Load(std::string_view table, int id, const
     engine::Log::Error("DBManager: row " + key + ": " + e.what());
     return nullptr;
   }
+  if (row->id != id) {
+    // The key decides: saving the row under the id of its text would overwrite another row.
+    engine::Log::Error("DBManager: row " + key + " names the id " + std::to_string(row->id));
+    row->id = id;
+  }
   S().tableMap[std::string(table)].try_emplace(id, row);
   return row;
 }

@@ -210,6 +210,21 @@ TEST_F(DBManagerTest, NumberingStopsAtTheHighestId) {
   EXPECT_TRUE(log.Contains("no id left"));
 }
 
+// The key a row is stored under decides its id: a stored text naming another id must not let
+// the row be saved over that other row.
+TEST_F(DBManagerTest, ALoadedRowKeepsTheIdItIsStoredUnder) {
+  for (auto& r : {Row("a"), Row("b")}) r->Save();
+  engine::Prefs::SetString(RowKey(2), ZipHelper::GZipCompressString(R"({"id":1,"name":"b","level":3})"));
+  Restart();
+  auto b = DBManager::GetTable<RoleTable>(TableName::RoleTable, 2);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->id, 2);
+  b->level = 4;
+  ASSERT_TRUE(b->Save());
+  EXPECT_EQ(StoredJson(RowKey(1)), (nlohmann::ordered_json{{"id", 1}, {"name", "a"}, {"level", 1}}));
+  EXPECT_EQ(StoredJson(RowKey(2)), (nlohmann::ordered_json{{"id", 2}, {"name", "b"}, {"level", 4}}));
+}
+
 TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
   auto other = std::make_shared<Impostor>();
   ASSERT_TRUE(DBManager::Add(other));
