@@ -45,7 +45,9 @@ std::optional<nlohmann::ordered_json> ReadStored(const std::string& key) {
 }
 
 bool Store(const std::string& key, const nlohmann::ordered_json& json) {
-  return engine::Prefs::SetString(key, ZipHelper::GZipCompressString(json.dump()));
+  // Bytes that are not UTF-8 are stored as U+FFFD; the strict form would throw.
+  const std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return engine::Prefs::SetString(key, ZipHelper::GZipCompressString(text));
 }
 
 Rows* CacheOf(std::string_view table) {

@@ -5,7 +5,8 @@
 #include "platform/engine/prefs.h"
 
 bool DataBase::Write(std::string_view key, const nlohmann::ordered_json& json) {
-  return engine::Prefs::SetString(key, json.dump());
+  // Bytes that are not UTF-8 are stored as U+FFFD; the strict form would throw.
+  return engine::Prefs::SetString(key, json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::optional<nlohmann::ordered_json> DataBase::ReadValue(std::string_view key) {

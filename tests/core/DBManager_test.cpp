@@ -303,4 +303,19 @@ TEST_F(DBManagerTest, DataBaseKeepsJsonValuesAndLists) {
   EXPECT_EQ(DataBase::GetListCount("broken"), 0);
 }
 
+// Texts that are not UTF-8 (bytes from a file or the network) are stored with U+FFFD in place
+// of each bad byte, as the text decoders do, and never end the program.
+TEST_F(DBManagerTest, TextsThatAreNotUtf8AreStoredWithReplacementCharacters) {
+  const std::string bad = "名\xff字\xc3";
+  const std::string replaced = "名\uFFFD字\uFFFD";
+  EXPECT_TRUE(DataBase::Set("name", bad));
+  EXPECT_EQ(DataBase::Get<std::string>("name"), replaced);
+  EXPECT_TRUE(DataBase::PushList("names", bad));
+  EXPECT_EQ(DataBase::GetList<std::string>("names", 0), replaced);
+
+  auto row = Row(bad);
+  ASSERT_TRUE(row->Save());
+  EXPECT_EQ(StoredJson(RowKey(1))["name"], replaced);
+}
+
 }  // namespace
