@@ -95,7 +95,10 @@ void DBManager::LoadAllSList() {
     if (auto json = ReadStored(key)) {
       try {
         read.emplace();
-        read->funcName = json->value("funcName", s.funcName);
+        // The key decides: under another table's name the list would be stored over that table's.
+        read->funcName = name;
+        if (auto stored = json->value("funcName", name); stored != name)
+          engine::Log::Error("DBManager: id list " + key + " names the table " + stored);
         read->countId = json->value("countId", s.countId);
         read->list = json->value("list", s.list);
         // Numbering goes on above every listed id, whatever counter was stored.

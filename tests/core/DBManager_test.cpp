@@ -225,6 +225,23 @@ TEST_F(DBManagerTest, ALoadedRowKeepsTheIdItIsStoredUnder) {
   EXPECT_EQ(StoredJson(RowKey(2)), (nlohmann::ordered_json{{"id", 2}, {"name", "b"}, {"level", 4}}));
 }
 
+// An id list is the list of the table whose key holds it, whatever name its text gives: storing
+// it under that name would overwrite another table's list.
+TEST_F(DBManagerTest, AStoredIdListBelongsToTheTableOfItsKey) {
+  Row("a")->Save();
+  const std::string jobKey = DBManager::GetKey("TABLEIDMAPKEY", "JobTable");
+  const std::string jobList =
+      ZipHelper::GZipCompressString(R"({"funcName":"JobTable","countId":5,"list":[4,5]})");
+  engine::Prefs::SetString(jobKey, jobList);
+  engine::Prefs::SetString(kIdListKey,
+                           ZipHelper::GZipCompressString(R"({"funcName":"JobTable","countId":1,"list":[1]})"));
+  Restart();
+  EXPECT_EQ(DBManager::GetSList(TableName::RoleTable)->funcName, "RoleTable");
+  ASSERT_TRUE(Row("b")->Save());
+  EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{1, 2}));
+  EXPECT_EQ(engine::Prefs::GetString(jobKey), jobList);
+}
+
 TEST_F(DBManagerTest, ARowOfAnotherClassIsNotHandedOut) {
   auto other = std::make_shared<Impostor>();
   ASSERT_TRUE(DBManager::Add(other));
