@@ -101,7 +101,8 @@ void DBManager::LoadAllSList() {
           engine::Log::Error("DBManager: id list " + key + " names the table " + stored);
         read->countId = json->value("countId", s.countId);
         read->list = json->value("list", s.list);
-        // Numbering goes on above every listed id, whatever counter was stored.
+        // Numbering goes on above 0 and every listed id, whatever counter was stored.
+        read->countId = std::max(read->countId, 0);
         for (int id : read->list) read->countId = std::max(read->countId, id);
       } catch (const nlohmann::json::exception& e) {
         engine::Log::Error("DBManager: id list " + key + ": " + e.what());

@@ -32,7 +32,8 @@ class DBManager {
 
   static void Init();
   static void SetChannelAndAccount(std::string_view channel, std::string_view account);
-  // Makes sure each table has an id list and reads the stored ones.
+  // Makes sure each table has an id list and reads the stored ones; a table whose stored list
+  // cannot be read is left without one, so that nothing is stored over its rows.
   static void LoadAllSList();
   static SList* GetSList(TableName table);
 
@@ -67,7 +68,8 @@ class DBManager {
   // Numbers the row when its id is 0, lists and caches it; false when its table has no id
   // list or the id is already listed or cached.
   static bool Add(const std::shared_ptr<BaseTable>& t);
-  // Lists and caches the row when needed, then stores it; false when it could not be stored.
+  // Lists and caches the row when needed, then stores it; false when it could not be stored,
+  // its table has no id list or no id is left for it.
   static bool Sava(const std::shared_ptr<BaseTable>& t);
   // False when a row could not be stored (the others still are).
   static bool Save(TableName table);

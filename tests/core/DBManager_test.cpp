@@ -36,6 +36,11 @@ class Impostor : public BaseTable {
   std::string tableName() const override { return "RoleTable"; }
 };
 
+class JobTable : public BaseTable {
+ public:
+  std::string tableName() const override { return "JobTable"; }
+};
+
 std::shared_ptr<RoleTable> Row(std::string name, int id = 0, int level = 1) {
   auto r = std::make_shared<RoleTable>();
   r->id = id;
@@ -192,6 +197,14 @@ TEST_F(DBManagerTest, NumberingSkipsEveryListedIdOfAStoredList) {
   EXPECT_EQ(StoredJson(RowKey(1))["name"], "a");
   EXPECT_EQ(StoredJson(RowKey(2))["name"], "b");
   EXPECT_EQ(StoredJson(kIdListKey)["list"], (nlohmann::ordered_json{1, 2, 3}));
+
+  // A counter below 0 would hand out 0, the id of a row not yet numbered.
+  engine::Prefs::SetString(DBManager::GetKey("TABLEIDMAPKEY", "JobTable"),
+                           ZipHelper::GZipCompressString(R"({"funcName":"JobTable","countId":-1,"list":[]})"));
+  Restart();
+  auto job = std::make_shared<JobTable>();
+  ASSERT_TRUE(DBManager::Add(job));
+  EXPECT_EQ(job->id, 1);
 }
 
 // Once the highest id is in use no further id can be handed out; a row is never given an id
