@@ -166,7 +166,7 @@ TEST_F(DBManagerTest, UnlistedAndUnreadableRowsDoNotLoad) {
 TEST_F(DBManagerTest, AnUnreadableIdListLeavesTheStoredRowsAlone) {
   for (auto& r : {Row("a"), Row("b")}) r->Save();
   const std::string row1 = engine::Prefs::GetString(RowKey(1));
-  for (const std::string broken : {std::string("%%% not base64"), ZipHelper::GZipCompressString(R"({"list":["x"]})"),
+  for (const std::string& broken : {std::string("%%% not base64"), ZipHelper::GZipCompressString(R"({"list":["x"]})"),
                                    ZipHelper::GZipCompressString("[1,2]")}) {
     engine::Prefs::SetString(kIdListKey, broken);
     Restart();
