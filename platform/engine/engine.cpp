@@ -118,7 +118,9 @@ void RunStarts() {
   S().pendingHoles = 0;
   for (Behaviour* b : pending) {
     if (b == nullptr) continue;  // taken back
-    BehaviourAccess::StartQueued(*b) = false;
+    // Switched off and on again by an earlier callback of this pass, it waits in the next
+    // frame's queue as well, and must stay marked so that leaving takes it out of that one.
+    BehaviourAccess::StartQueued(*b) = S().pendingPlace.count(b) != 0;
     if (b->destroyed() || !b->isActiveAndEnabled() || BehaviourAccess::Started(*b)) continue;
     BehaviourAccess::SetStarted(*b);
     Guarded("OnFirstFrame", [&] { b->OnFirstFrame(); });

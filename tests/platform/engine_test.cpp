@@ -112,6 +112,37 @@ TEST_F(EngineLoop, FirstFramesFollowTheQueueThroughManyDeactivationsBeforeAFrame
   EXPECT_EQ(g_calls, expected);
 }
 
+// A behaviour whose object is switched off and on again by an earlier first frame of the same
+// pass is queued again while the pass still holds it; destroyed in that frame after its first
+// frame, it must leave both queues, since its memory goes at the end of the frame.
+TEST_F(EngineLoop, ABehaviourRequeuedDuringTheFirstFramePassLeavesTheQueueWhenDestroyed) {
+  struct Toggler : engine::Behaviour {
+    SceneObject* other = nullptr;
+    void OnFirstFrame() override {
+      g_calls.push_back("toggler.first");
+      other->SetActive(false);
+      other->SetActive(true);
+    }
+    void OnFrame() override {
+      if (other) other->Destroy();
+      other = nullptr;
+    }
+  };
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b");
+  a->AddBehaviour<Toggler>()->other = b;
+  b->AddBehaviour<Recorder>("b");
+  SceneObject* c = SceneObject::Create("c");
+  g_calls.clear();
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"toggler.first", "b.deactivate", "b.activate", "b.first", "b.deactivate", "b.teardown"}));
+  // The next pass must not reach the destroyed behaviour (its memory is gone).
+  c->AddBehaviour<Recorder>("c");
+  g_calls.clear();
+  Frames(2);
+  EXPECT_EQ(g_calls, (Calls{"c.first"}));
+}
+
 TEST_F(EngineLoop, DestroyDeactivatesBeforeTeardownAndEndsLiveness) {
   SceneObject* parent = SceneObject::Create("p");
   SceneObject* child = SceneObject::Create("c");
