@@ -54,19 +54,27 @@ std::vector<SceneObject*> SceneObject::Roots() {
 }
 
 SceneObject* SceneObject::Instantiate(const SceneObject& original) {
-  SceneObject* copy = Create(original.name(), false);
-  copy->localPosition = original.localPosition;
-  copy->localEulerAngles = original.localEulerAngles;
-  copy->localScale = original.localScale;
-  copy->tag = original.tag;
-  for (auto& b : original.behaviours_) {
-    if (b->destroyed_) continue;
-    if (auto c = b->Clone()) copy->Attach(std::move(c), b->hooks_);
-  }
-  for (auto& child : original.children()) {
-    SceneObject* c = Instantiate(*child);
-    c->SetParent(copy, false);
-  }
+  // The whole copy is built inactive in the hierarchy, each object keeping its own active
+  // flag, and activated once at the end: a child is never switched on before it hangs below
+  // its parent.
+  auto copyTree = [](auto& self, const SceneObject& from) -> SceneObject* {
+    SceneObject* copy = Create(from.name(), false);
+    copy->localPosition = from.localPosition;
+    copy->localEulerAngles = from.localEulerAngles;
+    copy->localScale = from.localScale;
+    copy->tag = from.tag;
+    for (auto& b : from.behaviours_) {
+      if (b->destroyed_) continue;
+      if (auto c = b->Clone()) copy->Attach(std::move(c), b->hooks_);
+    }
+    for (auto& child : from.children()) {
+      SceneObject* c = self(self, *child);
+      c->SetParent(copy, false);
+      c->activeSelf_ = child->activeSelf_;
+    }
+    return copy;
+  };
+  SceneObject* copy = copyTree(copyTree, original);
   copy->SetActive(original.activeSelf());
   return copy;
 }

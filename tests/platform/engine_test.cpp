@@ -186,6 +186,43 @@ TEST_F(EngineLoop, DispatchWalksASnapshotAndSurvivesExceptions) {
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "victim.frame"), 0);
 }
 
+// A copy is switched on once, as a whole, after it is built: a child of an inactive original
+// gets no callback, and one of an active original is created and activated once, after its
+// parent; a child inactive itself stays so.
+TEST_F(EngineLoop, InstantiateActivatesTheCopyOnceAfterItIsBuilt) {
+  struct Clonable : Recorder {
+    using Recorder::Recorder;
+    std::unique_ptr<engine::Behaviour> Clone() const override { return std::make_unique<Clonable>(tag); }
+  };
+  for (bool active : {false, true}) {
+    SCOPED_TRACE(active ? "active original" : "inactive original");
+    SceneObject* original = SceneObject::Create("original", active);
+    SceneObject* kid = SceneObject::Create("kid");
+    kid->SetParent(original);
+    SceneObject* off = SceneObject::Create("off", false);
+    off->SetParent(original);
+    original->AddBehaviour<Clonable>("p");
+    kid->AddBehaviour<Clonable>("k");
+    off->AddBehaviour<Clonable>("o");
+    g_calls.clear();
+    SceneObject* copy = SceneObject::Instantiate(*original);
+    EXPECT_EQ(g_calls, active ? (Calls{"p.create", "p.activate", "k.create", "k.activate"}) : Calls{});
+    EXPECT_EQ(copy->activeSelf(), active);
+    ASSERT_EQ(copy->childCount(), 2u);
+    EXPECT_TRUE(copy->GetChild(0)->activeSelf());
+    EXPECT_EQ(copy->GetChild(0)->activeInHierarchy(), active);
+    EXPECT_FALSE(copy->GetChild(1)->activeSelf());
+    EXPECT_FALSE(copy->GetChild(1)->activeInHierarchy());
+    g_calls.clear();
+    copy->SetActive(false);
+    copy->SetActive(true);
+    EXPECT_EQ(g_calls, active ? (Calls{"p.deactivate", "k.deactivate", "p.activate", "k.activate"})
+                              : (Calls{"p.create", "p.activate", "k.create", "k.activate"}));
+    original->Destroy();
+    copy->Destroy();
+  }
+}
+
 TEST_F(EngineLoop, OnlyClassesThatOverrideAHookAreDispatched) {
   EXPECT_EQ(engine::Behaviour::HooksOf<Recorder>(), 0u);
   EXPECT_EQ(engine::Behaviour::HooksOf<Ticker>(), engine::kHookFrame | engine::kHookLateFrame);
