@@ -269,6 +269,15 @@ void SceneObject::Destroy() {
   DestroyTree();
   LeaveSiblings();
   parent_ = nullptr;
+  // The tree's memory goes at the end of the frame, but a destroyed child may be held longer:
+  // it must not point at a parent that is gone by then.
+  auto cut = [](auto& again, SceneObject& o) -> void {
+    for (auto& c : o.children_.items()) {
+      again(again, *c);
+      c->parent_ = nullptr;
+    }
+  };
+  cut(cut, *this);
   Engine::Bury(self);
 }
 

@@ -160,6 +160,29 @@ TEST_F(EngineLoop, DestroyDeactivatesBeforeTeardownAndEndsLiveness) {
   EXPECT_TRUE(weakChild.expired());
 }
 
+// A destroyed child held past the end of the frame outlives its parent's memory: it answers as
+// an object on its own.
+TEST_F(EngineLoop, ADestroyedChildHeldPastTheFrameNoLongerReachesItsParent) {
+  SceneObject* parent = SceneObject::Create("p");
+  parent->localPosition = {5, 0, 0};
+  SceneObject* child = SceneObject::Create("c");
+  child->SetParent(parent, false);
+  SceneObject* grandchild = SceneObject::Create("g");
+  grandchild->SetParent(child, false);
+  grandchild->localPosition = {1, 2, 0};
+  SceneObject::Ptr held = grandchild->shared();
+  std::weak_ptr<SceneObject> weakParent = parent->weak();
+  parent->Destroy();
+  Frames(1);
+  ASSERT_TRUE(weakParent.expired());
+  EXPECT_FALSE(held->alive());
+  EXPECT_EQ(held->parent(), nullptr);
+  EXPECT_EQ(held->GetSiblingIndex(), -1);
+  EXPECT_FLOAT_EQ(held->position().x, 1);
+  held->SetPosition({3, 3, 0});
+  EXPECT_FLOAT_EQ(held->position().x, 3);
+}
+
 TEST_F(EngineLoop, DispatchWalksASnapshotAndSurvivesExceptions) {
   SceneObject* a = SceneObject::Create("a");
   a->AddBehaviour<Thrower>();
