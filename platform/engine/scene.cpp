@@ -223,9 +223,15 @@ void SceneObject::DeactivateBehaviour(Behaviour& b) {
 }
 
 void SceneObject::Attach(std::unique_ptr<Behaviour> b, uint32_t hooks) {
-  if (!alive()) return;
   b->owner_ = this;
   b->hooks_ = hooks;
+  if (!alive()) {
+    // A destroyed object takes no behaviour; the one made for it (its maker holds a pointer)
+    // stays readable, destroyed and never called, until the end of the frame.
+    b->destroyed_ = true;
+    Engine::Bury(std::move(b));
+    return;
+  }
   Behaviour& ref = *b;
   behaviours_.push_back(std::move(b));
   if (activeInHierarchy_) ActivateBehaviour(ref);

@@ -183,6 +183,22 @@ TEST_F(EngineLoop, ADestroyedChildHeldPastTheFrameNoLongerReachesItsParent) {
   EXPECT_FLOAT_EQ(held->position().x, 3);
 }
 
+// A behaviour added to a destroyed object is never called; the pointer its maker gets stays
+// valid and reads destroyed until the end of the frame.
+TEST_F(EngineLoop, ABehaviourAddedToADestroyedObjectIsDestroyedAndNeverCalled) {
+  SceneObject* o = SceneObject::Create("o");
+  o->Destroy();
+  g_calls.clear();
+  auto* late = o->AddBehaviour<Ticker>("late");
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(late->destroyed());
+  EXPECT_EQ(late->sceneObject(), o);
+  EXPECT_EQ(o->behaviourCount(), 0u);
+  EXPECT_EQ(o->GetBehaviour<Ticker>(), nullptr);
+  Frames(2);
+  EXPECT_TRUE(g_calls.empty());
+}
+
 TEST_F(EngineLoop, DispatchWalksASnapshotAndSurvivesExceptions) {
   SceneObject* a = SceneObject::Create("a");
   a->AddBehaviour<Thrower>();
