@@ -246,8 +246,12 @@ void SceneObject::DestroyBehaviour(Behaviour* behaviour) {
                          [&](auto& b) { return b.get() == behaviour; });
   if (it == behaviours_.end() || behaviour->destroyed_) return;
   DeactivateBehaviour(*behaviour);
-  behaviour->destroyed_ = true;
-  if (behaviour->created_) Guarded("OnTeardown", [&] { behaviour->OnTeardown(); });
+  // The deactivation may have destroyed the whole object, and this behaviour with it.
+  if (!behaviour->destroyed_) {
+    behaviour->destroyed_ = true;
+    Engine::Unregister(*behaviour);  // in case the deactivation switched it on again
+    if (behaviour->created_) Guarded("OnTeardown", [&] { behaviour->OnTeardown(); });
+  }
   // Find again: the callbacks may have added behaviours.
   it = std::find_if(behaviours_.begin(), behaviours_.end(), [&](auto& b) { return b.get() == behaviour; });
   if (it != behaviours_.end()) {
@@ -289,7 +293,11 @@ void SceneObject::Destroy() {
 
 void SceneObject::DestroyTree() {
   MarkDestroyed();
-  for (auto& b : behaviours_) {
+  // Snapshot: a teardown may remove another behaviour (buried, so the pointer stays valid).
+  std::vector<Behaviour*> behaviours;
+  behaviours.reserve(behaviours_.size());
+  for (auto& b : behaviours_) behaviours.push_back(b.get());
+  for (Behaviour* b : behaviours) {
     if (b->destroyed_) continue;
     b->destroyed_ = true;
     Engine::Unregister(*b);

@@ -199,6 +199,46 @@ TEST_F(EngineLoop, ABehaviourAddedToADestroyedObjectIsDestroyedAndNeverCalled) {
   EXPECT_TRUE(g_calls.empty());
 }
 
+// Callbacks that destroy during a destruction: each behaviour is torn down once, and the rest
+// of the object's behaviours still are.
+TEST_F(EngineLoop, CallbacksThatDestroyDuringADestructionTearDownEachBehaviourOnce) {
+  // Its deactivation destroys its whole object.
+  struct TakesItsObject : Recorder {
+    using Recorder::Recorder;
+    void OnDeactivate() override {
+      Recorder::OnDeactivate();
+      sceneObject()->Destroy();
+    }
+  };
+  // Its teardown removes another behaviour of its object.
+  struct RemovesAnother : Recorder {
+    using Recorder::Recorder;
+    engine::Behaviour* other = nullptr;
+    void OnTeardown() override {
+      Recorder::OnTeardown();
+      if (other) sceneObject()->DestroyBehaviour(other);
+    }
+  };
+  SceneObject* a = SceneObject::Create("a");
+  auto* taker = a->AddBehaviour<TakesItsObject>("taker");
+  a->AddBehaviour<Recorder>("mate");
+  g_calls.clear();
+  a->DestroyBehaviour(taker);
+  EXPECT_EQ(g_calls, (Calls{"taker.deactivate", "mate.deactivate", "taker.teardown", "mate.teardown"}));
+  EXPECT_FALSE(a->alive());
+
+  SceneObject* b = SceneObject::Create("b");
+  auto* remover = b->AddBehaviour<RemovesAnother>("remover");
+  remover->other = b->AddBehaviour<Recorder>("r1");
+  b->AddBehaviour<Recorder>("r2");
+  b->AddBehaviour<Recorder>("r3");
+  g_calls.clear();
+  b->Destroy();
+  EXPECT_EQ(g_calls, (Calls{"remover.deactivate", "r1.deactivate", "r2.deactivate", "r3.deactivate",
+                            "remover.teardown", "r1.teardown", "r2.teardown", "r3.teardown"}));
+  Frames(1);
+}
+
 TEST_F(EngineLoop, DispatchWalksASnapshotAndSurvivesExceptions) {
   SceneObject* a = SceneObject::Create("a");
   a->AddBehaviour<Thrower>();
