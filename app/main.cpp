@@ -128,7 +128,7 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       auto dir = value();
       char* end = nullptr;
       long every = n ? std::strtol(n->c_str(), &end, 10) : 0;
-      if (!n || *end || every <= 0 || !dir || dir->empty())
+      if (!n || n->empty() || *end || every <= 0 || !dir || dir->empty())
         return bad("--screenshot-every needs a number of frames above 0 and a folder");
       o.screenshotEvery = every;
       o.screenshotDir = *dir;
@@ -144,13 +144,13 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       auto v = value();
       char* end = nullptr;
       long n = v ? std::strtol(v->c_str(), &end, 10) : -1;
-      if (!v || *end || n < 0) return bad("--frames needs a whole number");
+      if (!v || v->empty() || *end || n < 0) return bad("--frames needs a whole number");
       o.frames = n;
     } else if (a == "--seconds") {
       auto v = value();
       char* end = nullptr;
       double s = v ? std::strtod(v->c_str(), &end) : -1;
-      if (!v || *end || s < 0) return bad("--seconds needs a number of seconds");
+      if (!v || v->empty() || *end || !(s >= 0)) return bad("--seconds needs a number of seconds");  // NaN too
       o.seconds = s;
     } else if (a == "--channel") {
       auto v = value();

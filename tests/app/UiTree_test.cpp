@@ -94,6 +94,27 @@ TEST_F(ClientCommandLine, ASettingsFileThatCannotBeReadIsRefusedBeforeTheRun) {
   }
 }
 
+TEST_F(ClientCommandLine, ANumberFlagWithoutANumberIsRefused) {
+  int status = -1;
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--frames ''", "--frames needs a whole number"},
+      {"--frames 3x", "--frames needs a whole number"},
+      {"--frames -1", "--frames needs a whole number"},
+      {"--seconds ''", "--seconds needs a number of seconds"},
+      {"--seconds nan", "--seconds needs a number of seconds"},  // would never end
+      {"--seconds -2", "--seconds needs a number of seconds"},
+      {"--screenshot-every '' dir", "--screenshot-every needs a number of frames above 0 and a folder"},
+  };
+  for (const auto& c : cases) {
+    std::string out = Run(c.arguments, status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments << "\n" << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.arguments << "\n" << out;
+  }
+}
+
 TEST_F(ClientCommandLine, ARunThatEndsBeforeTheFirstScreenIsNoSuccess) {
   int status = -1;
   std::string out = Run("--fast --frames 0", status);
