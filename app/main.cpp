@@ -371,13 +371,15 @@ int main(int argc, char** argv) {
         break;
     }
   }
-  std::printf("run: account %s, screen %s, %s\n", Account(*app).c_str(), Screen().c_str(),
-              script.c_str());
-  int code = app->startupState() == "ok" && !shotsFailed && !playFailed ? 0 : 1;
   if (app->startupFailed())
     std::fprintf(stderr, "torvessa: start-up stopped: %s\n", state.c_str());
   else if (!app->startupFinished())
     std::fprintf(stderr, "torvessa: start-up did not reach the first screen within %ld frames\n", frame);
+  // The last line of the run.
+  std::fflush(stderr);
+  std::printf("run: account %s, screen %s, %s\n", Account(*app).c_str(), Screen().c_str(),
+              script.c_str());
+  int code = app->startupState() == "ok" && !shotsFailed && !playFailed ? 0 : 1;
   engine::Engine::Reset();
   window.reset();
   if (app::Drawing* loaded = app::LoadedDrawing()) loaded->Release();

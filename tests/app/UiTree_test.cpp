@@ -121,6 +121,12 @@ TEST_F(ClientCommandLine, ARunThatEndsBeforeTheFirstScreenIsNoSuccess) {
   EXPECT_NE(status, 0) << out;
   EXPECT_NE(out.find("start-up state: still running after 0 frames"), std::string::npos) << out;
   EXPECT_NE(out.find("torvessa: start-up did not reach the first screen within 0 frames"), std::string::npos) << out;
+  // Output in the order it is written (as on a terminal): the run's line is still the last.
+  int ordered = -1;
+  out = testsupport::RunCommand("stdbuf -oL " TORVESSA_APP_PATH " --data '" + TempDir() + "' --fast --frames 0 2>&1", ordered);
+  ASSERT_FALSE(out.empty());
+  const size_t last = out.rfind('\n', out.size() - 2);
+  EXPECT_EQ(out.substr(last == std::string::npos ? 0 : last + 1, 5), "run: ") << out;
 }
 
 TEST_F(ClientCommandLine, HelpDocumentsTheUiTreeFlag) {
