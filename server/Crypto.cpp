@@ -91,9 +91,10 @@ std::optional<std::string> AesDecrypt(std::string_view base64, std::string_view 
   const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
                                 reinterpret_cast<const unsigned char*>(base64.data()), static_cast<int>(base64.size()));
   if (n < 0) return std::nullopt;
-  size_t size = static_cast<size_t>(n);
-  for (size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) --size;  // padding bytes
-  raw.resize(size);
+  // Padding: one or two '=' at the end stand for bytes the decoder counted; more is no Base64.
+  const size_t padding = base64.size() - (base64.find_last_not_of('=') + 1);
+  if (padding > 2 || padding >= static_cast<size_t>(n)) return std::nullopt;
+  raw.resize(static_cast<size_t>(n) - padding);
   if (raw.empty() || raw.size() % 16 != 0) return std::nullopt;
   return Crypt(false, key, raw);
 }

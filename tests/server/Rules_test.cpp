@@ -119,6 +119,12 @@ TEST_F(RulesTest, BattleRewardsFollowACheckedReport) {
 
   EXPECT_EQ(Await(RoleController::FightNumber(2, *good)).code, StatusCode::FuBenNoExist) << "stage 2 is not open";
   EXPECT_EQ(Await(RoleController::FightNumber(1, "not a report")).code, StatusCode::BadRequest);
+  // Texts of Base64 letters that hold no ciphertext, padding only among them.
+  for (const char* text : {"====", "========", "A===", "AAAA========", "AAAAAAAAAAAAAAAAAAAAAAAA===================="}) {
+    const Result bad = Await(RoleController::FightNumber(1, text));
+    EXPECT_EQ(bad.code, StatusCode::BadRequest) << text;
+    EXPECT_EQ(bad.message, "战报校验失败: 无法解密") << text;
+  }
   const auto forged = StringExtension::AesEncrypt(Report({hero}, StageOne(), 900).ToJson().dump(),
                                                   "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(Await(RoleController::FightNumber(1, *forged)).code, StatusCode::BadRequest) << "another key";
