@@ -225,6 +225,14 @@ int Listener::Bind(const std::string& host, int port) {
 void Listener::Serve(Handler handler) {
   Post(R"(/.*)", [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                        const httplib::ContentReader& reader) {
+    // A body is one JSON object. The library reads a multipart form only into part receivers,
+    // which this server has none of: such a request is refused unread.
+    if (req.is_multipart_form_data()) {
+      if (tExchange) tExchange->close = true;
+      res.status = 415;
+      res.set_header("Connection", "close");
+      return;
+    }
     std::string body;
     bool over = false;
     // A request with neither header has no body.

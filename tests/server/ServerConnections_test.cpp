@@ -371,4 +371,25 @@ TEST_F(ServerConnections, BodiesAreMeasuredWhileTheyAreReadAndInflated) {
   }
 }
 
+
+TEST_F(ServerConnections, AMultipartFormIsRefusedUnreadAndTheServerGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  const std::string form = "--xyz\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\n1\r\n--xyz--\r\n";
+  const std::string request = "POST /update/checkUpdate HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: multipart/form-data; boundary=xyz\r\nContent-Length: " +
+                              std::to_string(form.size()) + "\r\n\r\n" + form;
+  for (const int port : {server->userPort(), server->gamePort()}) {
+    Connection client(port);
+    ASSERT_TRUE(client.Send(request));
+    const auto [status, body] = client.Answer();
+    EXPECT_EQ(status, 415) << port;
+    EXPECT_EQ(StatusCodeOf(body), 415) << body;
+    EXPECT_NE(body.find("请求格式错误"), std::string::npos) << body;
+    EXPECT_TRUE(client.ClosedWithin(5)) << "the form is not read as a next request";
+  }
+  Connection next(server->userPort());
+  ASSERT_TRUE(next.Send(kCall));
+  EXPECT_EQ(next.Answer().first, 200);
+}
+
 }  // namespace
