@@ -1,6 +1,7 @@
 // Mail: the mailbox in the store, reading, collecting attachments, deleting, and gift mail
 // between players within the daily limits.
 #include <algorithm>
+#include <set>
 
 #include "server/Rules.h"
 
@@ -17,11 +18,17 @@ Json WithId(const StoredMail& m) {
   return mail;
 }
 
-// The player's mails named by `ids` (others' and unknown ids are skipped).
-std::vector<StoredMail> Named(GameCall& call, const std::vector<std::string>& ids) {
+// The mail screen names every mail of the box at once, and a box can hold hundreds: the ids a
+// body can carry are taken.
+constexpr size_t kMaxMailIds = 16 * 1024;
+
+// The player's mails named by the call's "emailIds" (others' and unknown ids are skipped).
+std::vector<StoredMail> Named(GameCall& call) {
+  const std::vector<std::string> list = call.body.Texts("emailIds", kMaxMailIds);
+  const std::set<std::string> ids(list.begin(), list.end());
   std::vector<StoredMail> out;
   for (StoredMail& m : call.services.store.Mails(call.playerId))
-    if (std::find(ids.begin(), ids.end(), std::to_string(m.id)) != ids.end()) out.push_back(std::move(m));
+    if (ids.count(std::to_string(m.id)) != 0) out.push_back(std::move(m));
   return out;
 }
 
@@ -52,7 +59,7 @@ void AddMailRules(Routes& routes) {
   });
   routes.Game("/email/readEmails", [](GameCall& call) {
     Json read = Json::array();
-    for (StoredMail& m : Named(call, call.body.Texts("emailIds"))) {
+    for (StoredMail& m : Named(call)) {
       m.mail["isRead"] = true;
       call.services.store.UpdateMail(call.playerId, m.id, m.mail);
       read.push_back({{"id", std::to_string(m.id)}, {"isRead", true}});
@@ -62,7 +69,7 @@ void AddMailRules(Routes& routes) {
   routes.Game("/email/getEmails", [](GameCall& call) {
     Turn& turn = call.T();
     Json got = Json::array();
-    for (StoredMail& m : Named(call, call.body.Texts("emailIds"))) {
+    for (StoredMail& m : Named(call)) {
       if (!HasItems(m.mail) || m.mail.value("isGet", false)) continue;
       for (const Json& item : m.mail["items"]) turn.Add(IntOf(item, "sysId"), IntOf(item, "num"));
       m.mail["isGet"] = true;
@@ -76,7 +83,7 @@ void AddMailRules(Routes& routes) {
   // Mails whose attachments were not collected stay.
   routes.Game("/email/deleteEmails", [](GameCall& call) {
     Json deleted = Json::array();
-    for (const StoredMail& m : Named(call, call.body.Texts("emailIds"))) {
+    for (const StoredMail& m : Named(call)) {
       if (HasItems(m.mail) && !m.mail.value("isGet", false)) continue;
       call.services.store.DeleteMail(call.playerId, m.id);
       deleted.push_back(std::to_string(m.id));

@@ -1,6 +1,7 @@
 // The local server's rules, driven through the client's endpoints and models over real libcurl.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -13,6 +14,8 @@
 #include "net/EmailController.h"
 #include "net/LuckController.h"
 #include "net/RankController.h"
+#include "server/Rules.h"
+#include "server/Store.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -167,6 +170,33 @@ TEST_F(RulesTest, BattleRewardsFollowACheckedReport) {
   EXPECT_EQ(role->GetItemNum(kDia), 510 + 100);
   EXPECT_EQ(role->main().diaDamage, 0);
   EXPECT_FALSE(Await(RoleController::FightDia(kDiaStage, *Report({hero}, Endless(), 1, 90).Encrypt())).IsOk());
+}
+
+// A mailbox of a few weeks of gifts (twenty a day may come) is collected and cleared at once,
+// as the mail screen's buttons ask for every mail.
+TEST_F(RulesTest, AFullMailboxIsCollectedAndClearedAtOnce) {
+  constexpr int kMails = 300;
+  {
+    server::Store store;  // the server's own file, beside the running server
+    std::string error;
+    ASSERT_TRUE(store.Open(TempDir() + "/server/server.db", &error)) << error;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();  // the server's clock
+    store.Begin();
+    for (int i = 0; i < kMails; ++i)
+      store.AddMail(role->main().playerId, server::NewMail(now, "礼物", "宝石", Json::parse(R"([{"sysId":1101,"num":1}])")));
+    store.Commit();
+  }
+  EmailModel* mail = GameModel::Get<EmailModel>();
+  ASSERT_TRUE(Await(EmailController::GetList()).IsOk());
+  ASSERT_EQ(mail->emailDict.size(), static_cast<size_t>(kMails) + 1) << "and the welcome mail";
+  const Result got = Await(EmailController::GetEmails(mail->AllCanGetEmailIds()));
+  ASSERT_TRUE(got.IsOk()) << got.message;
+  EXPECT_EQ(role->GetItemNum(kSlowGem1), kMails + 3);
+  EXPECT_TRUE(mail->AllCanGetEmailIds().empty());
+  const Result deleted = Await(EmailController::DeleteEmails(mail->AllCanDeleteEmailIds()));
+  ASSERT_TRUE(deleted.IsOk()) << deleted.message;
+  EXPECT_TRUE(mail->emailDict.empty());
 }
 
 TEST_F(RulesTest, GemBattlesOpenTheirLineOnItsDaysAndSweepsNeedAClearedStageAndATicket) {
