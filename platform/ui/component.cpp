@@ -73,8 +73,10 @@ Component::~Component() {
   DestroySceneObject();
   for (auto& c : children_.items()) c->parent_ = nullptr;
   for (auto& c : controllers_) c->parent_ = nullptr;
+  // A transition of this component that is playing (its hook may have let it go) ends here,
+  // its labels and completion with it.
   for (auto& t : transitions_) {
-    t->playing_ = false;
+    t->Stop(false, false);
     t->owner_ = nullptr;
   }
 }

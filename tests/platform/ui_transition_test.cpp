@@ -100,6 +100,28 @@ TEST_F(UiTest, HookMayStopOrRestartItsTransition) {
   EXPECT_EQ(completed, 1) << "the first run's callback was dropped";
 }
 
+TEST_F(UiTest, ATransitionWhoseComponentIsLetGoInAHookEndsThere) {
+  // The hook at "go" drops the last hold on the component; the rest of the timeline (a later
+  // label and the completion, reached in the same frame) belongs to nothing and must not run.
+  for (float step : {kDt, 1.0f}) {
+    SCOPED_TRACE(step);
+    Timeline tl({Move(0, 1, {0, 0}, {100, 0})}, {{"go", 0.25f}, {"after", 0.5f}});
+    std::weak_ptr<ui::Component> owner = tl.owner;
+    int afters = 0, completed = 0;
+    tl.t->SetHook("go", [&] {
+      tl.owner.reset();
+      tl.box.reset();
+    });
+    tl.t->SetHook("after", [&] { ++afters; });
+    tl.t->Play([&] { ++completed; });
+    Frames(6, step);
+    EXPECT_TRUE(owner.expired());
+    EXPECT_FALSE(tl.t->playing());
+    EXPECT_EQ(afters, 0);
+    EXPECT_EQ(completed, 0);
+  }
+}
+
 TEST_F(UiTest, StopOptions) {
   struct Case {
     bool setToComplete, processCallback;
