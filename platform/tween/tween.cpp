@@ -173,15 +173,21 @@ bool Apply(uint32_t index, float t) {
   return alive();
 }
 
+// Kills the tween silently when the owner it is tied to is gone; true when it was.
+bool KillIfTargetGone(uint32_t index) {
+  State& s = S();
+  Slot& slot = s.slots[index];
+  if (!slot.hasTarget || !slot.target.expired()) return false;
+  if (!s.safeMode) engine::Log::Error("tween: target destroyed, tween killed");
+  KillSilently(index);
+  return true;
+}
+
 void Advance(uint32_t index, float scaledDt, float unscaledDt, int64_t frame) {
   State& s = S();
   Slot& slot = s.slots[index];
   if (!slot.used || slot.paused || slot.bornFrame >= frame) return;
-  if (slot.hasTarget && slot.target.expired()) {
-    if (!s.safeMode) engine::Log::Error("tween: target destroyed, tween killed");
-    KillSilently(index);
-    return;
-  }
+  if (KillIfTargetGone(index)) return;
   float dt = (slot.unscaled ? unscaledDt : scaledDt) * s.timeScale * slot.speed;
   if (slot.delay > 0) {
     slot.delay -= dt;
@@ -295,7 +301,7 @@ Tween& Tween::Play() {
 }
 
 void Tween::Kill(bool complete) {
-  if (!Get(index_, generation_)) return;
+  if (!Get(index_, generation_) || KillIfTargetGone(index_)) return;
   if (complete && !Apply(index_, 1.0f)) return;
   if (!Get(index_, generation_)) return;
   Finish(index_, complete);

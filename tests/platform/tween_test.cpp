@@ -210,6 +210,29 @@ TEST_F(TweenTest, SafeModeKillsTweensOfGoneTargets) {
   }
 }
 
+TEST_F(TweenTest, KillingATweenOfAGoneTargetRunsNoneOfItsCallbacks) {
+  for (bool complete : {false, true}) {
+    for (bool all : {false, true}) {
+      SCOPED_TRACE(std::string(complete ? "complete" : "plain") + (all ? ", KillAll" : ", Kill"));
+      auto owner = std::make_shared<int>(1);
+      int updates = 0, completions = 0, kills = 0;
+      Tween t = tween::FromTo<float>(0, 1, 1.0f, [&](float) { ++updates; })
+                    .SetTarget(owner)
+                    .OnComplete([&] { ++completions; })
+                    .OnKill([&] { ++kills; });
+      Frames(1, kDt);
+      ASSERT_EQ(updates, 1);
+      owner.reset();
+      if (all) Tweens::KillAll(complete);
+      else t.Kill(complete);
+      EXPECT_FALSE(t.IsActive());
+      EXPECT_EQ(updates, 1) << "no step on the gone target";
+      EXPECT_EQ(completions, 0);
+      EXPECT_EQ(kills, 0);
+    }
+  }
+}
+
 TEST_F(TweenTest, ThrowingCallbackIsLoggedAndItsTweenKilled) {
   int other = 0;
   Tween bad = tween::FromTo<float>(0, 1, 1.0f, [](float) { throw std::runtime_error("boom"); });
