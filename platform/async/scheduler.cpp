@@ -110,7 +110,8 @@ void Scheduler::ResumeDue() {
     Entry& e = v[i];
     if (!e.promise) continue;
     bool due = false;
-    engine::Guarded("wait condition", [&] { due = Due(e); });
+    // A condition that throws ends the wait, as it does when it throws before the wait.
+    if (!engine::Guarded("wait condition", [&] { due = Due(e); })) due = true;
     if (!due) continue;
     e.promise->scheduled = false;
     e.promise = nullptr;

@@ -506,6 +506,29 @@ TEST_F(EngineLoop, SpawnLogsWhatEscapesAndResetDestroysWaitingFrames) {
   EXPECT_FALSE(t.done());
 }
 
+TEST_F(EngineLoop, AWaitWhoseConditionThrowsEndsAndIsLoggedOnce) {
+  // Throwing before the wait (at once) and while waiting (in a later frame) both end it.
+  for (int throwAt : {1, 3}) {
+    SCOPED_TRACE(throwAt);
+    log.Clear();
+    int calls = 0;
+    bool resumed = false;
+    auto wait = [](int& calls, int throwAt, bool& resumed) -> async::Task<void> {
+      co_await async::WaitUntil([&calls, throwAt] {
+        if (++calls == throwAt) throw std::runtime_error("condition failed");
+        return false;
+      });
+      resumed = true;
+    };
+    async::Spawn(wait(calls, throwAt, resumed));
+    Frames(6);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(calls, throwAt) << "asked no more once it threw";
+    EXPECT_EQ(async::Scheduler::waiting(), 0u);
+    EXPECT_EQ(log.Count("condition failed"), throwAt == 1 ? 0 : 1);
+  }
+}
+
 TEST_F(EngineLoop, CompletionBridgesCallbacksIntoTasks) {
   async::Completion<std::string> c;
   std::string got;
