@@ -1,6 +1,7 @@
 #pragma once
 // A list of listeners called in the order they were added. Listeners may add or remove
 // listeners while the event is being called; one that throws is logged and the rest still run.
+// A listener may also destroy the event (with whatever holds it): the rest are then skipped.
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -14,6 +15,18 @@ template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
+
+  Event() = default;
+  // A copy takes the listeners, never the calls under way.
+  Event(const Event& other) : handlers_(other.handlers_), nextId_(other.nextId_) {}
+  Event& operator=(const Event& other) {
+    handlers_ = other.handlers_;
+    nextId_ = other.nextId_;
+    return *this;
+  }
+  ~Event() {
+    if (gone_) *gone_ = true;
+  }
 
   // Returns an id for Remove.
   int Add(Handler handler) {
@@ -40,10 +53,19 @@ class Event {
   void Call(Args... args) const {
     if (handlers_.empty()) return;
     auto snapshot = handlers_;
+    // Set by the destructor of this event while a listener runs; calls under way (this one
+    // and any it is nested in) learn of it through the chain of flags.
+    bool gone = false;
+    bool* outer = std::exchange(gone_, &gone);
     for (auto& [id, handler] : snapshot) {
       if (!Contains(id)) continue;  // removed by an earlier listener
       engine::Guarded("ui event listener", [&] { handler(args...); });
+      if (gone) {
+        if (outer) *outer = true;
+        return;
+      }
     }
+    gone_ = outer;
   }
 
  private:
@@ -52,6 +74,7 @@ class Event {
   }
   std::vector<std::pair<int, Handler>> handlers_;
   int nextId_ = 0;
+  mutable bool* gone_ = nullptr;  // the flag of the innermost call under way
 };
 
 }  // namespace ui

@@ -88,6 +88,48 @@ TEST_F(UiTest, TextInputTyping) {
   EXPECT_EQ(input->text(), "");
 }
 
+TEST_F(UiTest, AListenerThatLetsGoOfWhatHoldsTheEventEndsTheCall) {
+  uitest::AddTestPackages();
+  int later = 0;
+  {
+    // A page change whose first listener drops the last hold on the component and its
+    // controller: the second listener belongs to nothing.
+    auto window = uitest::Make("Window");
+    auto ctrl = window->GetController("viewCtr");
+    ctrl->onChanged.Add([&](ui::Controller&) {
+      window.reset();
+      ctrl.reset();
+    });
+    ctrl->onChanged.Add([&](ui::Controller&) { ++later; });
+    ui::Controller* raw = ctrl.get();
+    raw->SetSelectedIndex(1);
+    EXPECT_FALSE(window);
+  }
+  {
+    // The same from a call nested inside another: a click whose listener submits an input
+    // that lets go of itself.
+    auto input = std::make_shared<ui::TextInput>();
+    input->SetSize(100, 40);
+    root().AddChild(input);
+    auto button = std::make_shared<ui::Button>();
+    button->SetSize(100, 40);
+    button->SetY(100);
+    root().AddChild(button);
+    input->onSubmit.Add([&](ui::TextInput&) {
+      input->RemoveFromParent();
+      input.reset();
+    });
+    input->onSubmit.Add([&](ui::TextInput&) { ++later; });
+    ui::TextInput* raw = input.get();
+    button->onClick.Add([&, raw](ui::InputEvent&) { raw->Submit(); });
+    button->onClick.Add([&](ui::InputEvent&) { later += 100; });
+    EXPECT_TRUE(root().Click(*button));
+    EXPECT_FALSE(input);
+    EXPECT_EQ(later, 100) << "the click's own listeners all ran";
+  }
+  EXPECT_EQ(later, 100);
+}
+
 TEST_F(UiTest, ProgressBarValueAndTween) {
   uitest::AddTestPackages();
   auto window = uitest::Make("Window");
