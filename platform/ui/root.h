@@ -41,7 +41,7 @@ class Root : public Component {
   // Shows an object as a popup of the root beside the target (below, above, or below when
   // it fits and else above), kept inside the root; with no target at the last touch.
   void ShowPopup(const Ptr& popup, Object* target = nullptr, PopupDirection dir = PopupDirection::Down);
-  // Hides one popup (and the popups opened after it), or every popup when none is given.
+  // Hides one popup (the others stay), or every popup when none is given.
   void HidePopup(Object* popup = nullptr);
   bool HasAnyPopup() const;
   // Moves each shown popup the least that puts its box (at rest: unscaled, unturned) inside
