@@ -122,8 +122,11 @@ TEST_F(ClientCommandLine, ARunThatEndsBeforeTheFirstScreenIsNoSuccess) {
   EXPECT_NE(out.find("start-up state: still running after 0 frames"), std::string::npos) << out;
   EXPECT_NE(out.find("torvessa: start-up did not reach the first screen within 0 frames"), std::string::npos) << out;
   // Output in the order it is written (as on a terminal): the run's line is still the last.
+  // stdbuf preloads its library, which the sanitizer build accepts only when told to.
   int ordered = -1;
-  out = testsupport::RunCommand("stdbuf -oL " TORVESSA_APP_PATH " --data '" + TempDir() + "' --fast --frames 0 2>&1", ordered);
+  out = testsupport::RunCommand("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" stdbuf -oL " TORVESSA_APP_PATH
+                                " --data '" + TempDir() + "' --fast --frames 0 2>&1",
+                                ordered);
   ASSERT_FALSE(out.empty());
   const size_t last = out.rfind('\n', out.size() - 2);
   EXPECT_EQ(out.substr(last == std::string::npos ? 0 : last + 1, 5), "run: ") << out;
