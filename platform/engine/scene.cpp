@@ -177,15 +177,19 @@ void SceneObject::SetActive(bool active) {
   if (parentActive) Propagate(active);
 }
 
+std::vector<Behaviour*> SceneObject::BehaviourSnapshot() const {
+  std::vector<Behaviour*> behaviours;
+  behaviours.reserve(behaviours_.size());
+  for (auto& b : behaviours_) behaviours.push_back(b.get());
+  return behaviours;
+}
+
 void SceneObject::Propagate(bool active) {
   if (!alive() || activeInHierarchy_ == active) return;
   if (active && !activeSelf_) return;
   activeInHierarchy_ = active;
   // Snapshot: callbacks may add or remove behaviours and children.
-  std::vector<Behaviour*> behaviours;
-  behaviours.reserve(behaviours_.size());
-  for (auto& b : behaviours_) behaviours.push_back(b.get());
-  for (Behaviour* b : behaviours) {
+  for (Behaviour* b : BehaviourSnapshot()) {
     if (!alive() || activeInHierarchy_ != active) return;
     if (b->destroyed_) continue;
     if (active) {
@@ -261,10 +265,8 @@ void SceneObject::DestroyBehaviour(Behaviour* behaviour) {
 }
 
 bool SceneObject::SendMessage(std::string_view method, const std::string& argument) {
-  std::vector<Behaviour*> behaviours;
-  for (auto& b : behaviours_) behaviours.push_back(b.get());
   bool handled = false;
-  for (Behaviour* b : behaviours) {
+  for (Behaviour* b : BehaviourSnapshot()) {
     if (b->destroyed_) continue;
     Guarded("OnMessage", [&] { handled = b->OnMessage(method, argument) || handled; });
   }
@@ -294,10 +296,7 @@ void SceneObject::Destroy() {
 void SceneObject::DestroyTree() {
   MarkDestroyed();
   // Snapshot: a teardown may remove another behaviour (buried, so the pointer stays valid).
-  std::vector<Behaviour*> behaviours;
-  behaviours.reserve(behaviours_.size());
-  for (auto& b : behaviours_) behaviours.push_back(b.get());
-  for (Behaviour* b : behaviours) {
+  for (Behaviour* b : BehaviourSnapshot()) {
     if (b->destroyed_) continue;
     b->destroyed_ = true;
     Engine::Unregister(*b);

@@ -186,6 +186,8 @@ class SceneObject : public Object {
   void Attach(std::unique_ptr<Behaviour> b, uint32_t hooks);
   void Propagate(bool active);
   void DestroyTree();
+  // The behaviours as they are now, for a walk whose callbacks may add or remove some.
+  std::vector<Behaviour*> BehaviourSnapshot() const;
   void ActivateBehaviour(Behaviour& b);
   void DeactivateBehaviour(Behaviour& b);
   SiblingList& Siblings();
