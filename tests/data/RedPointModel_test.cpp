@@ -2,6 +2,7 @@
 // re-evaluates and the order of the announcements, the polling and the registration.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,9 @@ TEST_F(RedPointModelTest, ChallengeBadgeIsClearOnlyWhenThereIsNothingToDo) {
       {"a gem ticket", {{"gemBenNum", 2}}, 1},
       {"an hour of idle income", {{"lastGetSquadTime", Now() - 60 * kMinute}}, 1},
       {"a turret out of the squad", {{"squad", {11, 12, 0, 0, 0}}}, 1},
+      // Collection times at the ends of the clock: collected ages ago, or not yet.
+      {"collected at the clock's start", {{"lastGetSquadTime", std::numeric_limits<int64_t>::min()}}, 1},
+      {"collected at the clock's end", {{"lastGetSquadTime", std::numeric_limits<int64_t>::max()}}, 0},
   };
   for (const auto& c : cases) {
     IdlePlayer();

@@ -2,6 +2,7 @@
 // activity points, squads and the queries screens and the battle ask.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -138,6 +139,9 @@ TEST_F(RoleRulesTest, IdleGoldWaitingCountsWholeMinutesUpToTheCap) {
       {"away a day, 8-hour cap", now - 24 * 60 * kMinute, 0, 480, 7 + 45 * 480},
       {"since the squad change", now - 60 * kMinute, now - 2 * kMinute - 1, 480, 7 + 45 * 2},
       {"a cap beyond 32 bits of ms", now - 10LL * 24 * 60 * kMinute, 0, 50000, 7 + 45.0 * 14400},
+      // Collection times at the ends of the clock: the cap and the idle time saturate.
+      {"collected at the clock's end", std::numeric_limits<int64_t>::max(), 0, 480, 7},
+      {"collected at the clock's start", std::numeric_limits<int64_t>::min(), 0, 480, 7 + 45 * 480},
   };
   for (const auto& c : cases) {
     Table<SysGlobalController>("SysGlobal", Json({{"hangCeiling", c.hangCeiling}}).dump());
