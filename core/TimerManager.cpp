@@ -88,9 +88,12 @@ bool TimerClock::Update(float managerTimeScale) {
   float dt = isIndependentUpdate_ ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
   dt = dt * timeScale * managerTimeScale;
   time += dt;
+  // A callback that ends this use ends the advance: a new owner's use starts at the next frame.
+  const uint32_t use = generation_;
   if (!isStarted_) {
     isStarted_ = true;
     Fire(mOnStart, mmOnStart, *this);
+    if (EndedBy(use)) return true;
   }
   if (intervalUpdate == 0) {
     Fire(mOnUpdate, mmOnUpdate, *this);
@@ -101,8 +104,8 @@ bool TimerClock::Update(float managerTimeScale) {
       Fire(mOnUpdate, mmOnUpdate, *this);
     }
   }
+  if (EndedBy(use)) return true;
   if (time >= duration) {
-    const uint32_t use = generation_;
     // A completion that fails ends the clock: it would otherwise fail again every frame.
     if (!Fire(mOnComplete, mmOnComplete, *this)) looptimes = 0;
     if (EndedBy(use)) return true;

@@ -204,6 +204,41 @@ TEST_F(Timers, AnEndCallbackThatHandsItsClockToANewOwnerLeavesTheNewUseRunning) 
   EXPECT_EQ(secondCompletes, 1);
 }
 
+TEST_F(Timers, AClockHandedToANewOwnerByItsOwnStartOrUpdateCallbackFirstAdvancesNextFrame) {
+  // The start or update callback of the old use kills its clock and takes it again from the
+  // cache: the rest of that advance must not run the new use's callbacks, which start at the
+  // next frame like those of any clock handed out during the pass.
+  for (const char* slot : {"start", "update"}) {
+    SCOPED_TRACE(slot);
+    testsupport::ResetAll();
+    Trace next;
+    TimerRef t = TimerManager::Get(10);
+    TimerClock* object = t.get();
+    TimerRef again;
+    TimerClock* handed = nullptr;
+    auto handOver = [&] {
+      if (handed) return;
+      TimerManager::Kill(t);
+      again = TimerManager::Get(0);  // the same object; a duration of 0 completes at its first advance
+      handed = again.get();
+      next.Attach(again);
+    };
+    if (std::string(slot) == "start")
+      t->OnStart(handOver);
+    else
+      t->OnUpdate(handOver);
+    Frames(1, 0.5f);
+    ASSERT_EQ(handed, object);
+    EXPECT_EQ(next.events, Events{});
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isUsing());
+    EXPECT_FALSE(again->isStarted());
+    EXPECT_FLOAT_EQ(again->time, 0);
+    Frames(1, 0.5f);
+    EXPECT_EQ(next.events, (Events{"start@2", "update@2", "complete@2", "end@2", "kill@2"}));
+  }
+}
+
 TEST_F(Timers, AKillCallbackThatKillsItsOwnClockRunsOnceAndLeavesTheNextUseAlone) {
   // Killed from outside and at the natural end: the callback kills its own clock again (as a
   // holder's clean-up may), with or without the kill callback, and hands the object to a new
