@@ -16,15 +16,20 @@ ChangeNameView* ChangeNameView::ShowView() { return UIManager::PushView<ChangeNa
 void ChangeNameView::OnCreate() {
   UIComponent::OnCreate();
   if (closeBtn != nullptr) closeBtn->onClick.Add([](ui::InputEvent&) { UIManager::PopView("Main", true); });
-  if (okBtn != nullptr) okBtn->onClick.Add([this](ui::InputEvent&) { OnOk(); });
+  if (okBtn != nullptr) {
+    freeTitle = okBtn->title();
+    okBtn->onClick.Add([this](ui::InputEvent&) { OnOk(); });
+  }
 }
 
 void ChangeNameView::OnActivate() {
   UIComponent::OnActivate();
   isFree = roleModel == nullptr || roleModel->main().playerName.empty();
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(isFree ? 0 : 1);
-  // The paid page's confirm button carries the price beside its diamond.
-  if (!isFree && okBtn != nullptr) okBtn->SetTitle(std::to_string(SysGlobalController::main().modifyNameCostStone));
+  // The paid page's confirm button carries the price beside its diamond; the free page keeps
+  // its own title, also for the next player after a log-out.
+  if (okBtn != nullptr)
+    okBtn->SetTitle(isFree ? freeTitle : std::to_string(SysGlobalController::main().modifyNameCostStone));
   if (nameInput != nullptr) nameInput->SetText("");
 }
 

@@ -38,4 +38,6 @@ class ChangeNameView : public UIComponent {
  private:
   void OnOk();
   async::Task<void> ChangeName(std::string name);
+
+  std::string freeTitle;  // the confirm button's title from the package, shown on the free page
 };

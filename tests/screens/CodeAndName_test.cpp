@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameModel.h"
+#include "data/SysGlobal.h"
 #include "screens/ChangeNameView.h"
 #include "screens/CodeView.h"
 #include "tests/screens/screen_fixture.h"
@@ -103,6 +105,27 @@ TEST_F(DialogTest, ARenameCostsDiamondsOnceThePlayerHasANameAndSuccessLeavesTheD
   EXPECT_EQ(tips, std::vector<std::string>{StringExtension::Green("修改成功!")});
   EXPECT_EQ(Depth(), below);
   EXPECT_FALSE(Showing(ComName::ChangeName));
+}
+
+TEST_F(DialogTest, TheFreePageOfTheNextPlayerConfirmsWithoutThePreviousPlayersPrice) {
+  ChangeNameView* view = ChangeNameView::ShowView();
+  ASSERT_EQ(Page(view->viewCtr), 0);
+  EXPECT_EQ(view->okBtn->title(), "确定");
+  ASSERT_TRUE(Tap(view->closeBtn));
+
+  Change(GameEvent::roleChange, {{"playerName", "老名字"}});
+  ChangeNameView::ShowView();
+  ASSERT_EQ(Page(view->viewCtr), 1);
+  EXPECT_EQ(view->okBtn->title(), std::to_string(SysGlobalController::main().modifyNameCostStone));
+  ASSERT_TRUE(Tap(view->closeBtn));
+
+  // Logging out rebuilds the models; the views stay for the next player, who has no name yet.
+  GameModel::Init();
+  Login("p2");
+  ASSERT_TRUE(role->main().playerName.empty());
+  ChangeNameView::ShowView();
+  EXPECT_EQ(Page(view->viewCtr), 0);
+  EXPECT_EQ(view->okBtn->title(), "确定") << "the free rename shows no price";
 }
 
 TEST_F(DialogTest, ARenameAnsweredAfterThePlayerLeftTheDialogPopsNothingElse) {
