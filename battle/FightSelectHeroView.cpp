@@ -6,6 +6,7 @@
 #include "battle/FightDiaView.h"
 #include "battle/FightGemView.h"
 #include "battle/FightNumberView.h"
+#include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "data/SysBattery.h"
@@ -198,8 +199,12 @@ async::Task<void> FightSelectHeroView::ChangeIdleSquad(int32_t heroId) {
   RoleModel* role = roleModel;
   Result result = co_await RoleController::ChangeSquad(sent);
   if (!result.IsOk()) {
-    // The server keeps the old squad: so does the phone, unless an answer changed it since.
-    if (changedOwn && role->main().squad == sent) role->main().squad = before;
+    // The server keeps the old squad: so does the phone, unless an answer changed it since; an
+    // idle page shown meanwhile puts it back on its field.
+    if (changedOwn && role->main().squad == sent) {
+      role->main().squad = before;
+      EventCenter::Broadcast(GameEvent::squadChange);
+    }
     co_return;
   }
   auto self = weak.lock();

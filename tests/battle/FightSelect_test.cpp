@@ -2,7 +2,9 @@
 // the phone) and the gem and fragment battle lists with their fights and sweeps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/FightCardView.h"
@@ -12,6 +14,8 @@
 #include "battle/FightSelectCardView.h"
 #include "battle/FightSelectGemView.h"
 #include "battle/FightSelectHeroView.h"
+#include "battle/FightSpaceView.h"
+#include "battle/FightView.h"
 #include "core/FormulaExtension.h"
 #include "data/SysGemBen.h"
 #include "data/SysGlobal.h"
@@ -222,6 +226,40 @@ TEST_F(Picker, TheIdleSquadChangesOnTheServerAndClosesOnlyWhenAccepted) {
   EXPECT_EQ(StackSize(), 0u);
   Settle();
   EXPECT_EQ(transport->requests().size(), 2u);
+}
+
+TEST_F(Picker, ARefusedIdleChangeThatThePlayerDidNotWaitForLeavesTheIdlePageOnTheServersSquad) {
+  const Squad kept{1, 0, 0, 0, 0};
+  role->main().squad = kept;
+  FightView* page = FightView::ShowView();
+  const std::string perMinute = page->everyGold->text();
+  auto pick = [&] {
+    EXPECT_TRUE(Tap(page->fightSpaceView->GetBatterys()[2]->button));
+    auto* picker = dynamic_cast<FightSelectHeroView*>(Top());
+    EXPECT_NE(picker, nullptr);
+    EXPECT_TRUE(picker != nullptr && Select(picker, 4));
+    transport->Queue("/Role/changeSquad", Refused(), 3);
+    EXPECT_TRUE(picker != nullptr && Tap(picker->okBtn));
+    return picker;
+  };
+  // Back before the answer, or OK pressed again (the place now shows the turret: closed).
+  const std::pair<const char*, std::function<void(FightSelectHeroView*)>> leaves[] = {
+      {"back", [](FightSelectHeroView* picker) { Tap(picker->backBtn); }},
+      {"OK again", [](FightSelectHeroView* picker) { Tap(picker->okBtn); }},
+  };
+  for (const auto& [name, leave] : leaves) {
+    const size_t sent = transport->requests().size();
+    FightSelectHeroView* picker = pick();
+    ASSERT_NE(picker, nullptr) << name;
+    leave(picker);
+    ASSERT_EQ(Top(), page) << name;
+    Settle();
+    EXPECT_EQ(transport->requests().size(), sent + 1) << name << ": one request";
+    EXPECT_EQ(role->main().squad, kept) << name;
+    EXPECT_EQ(page->fightSpaceView->GetHeroesIds(), kept) << name;
+    EXPECT_EQ(page->fightSpaceView->GetBatterys()[2]->hero(), nullptr) << name;
+    EXPECT_EQ(page->everyGold->text(), perMinute) << name;
+  }
 }
 
 TEST_F(Picker, AnIdleSquadOfAnotherLengthIsReplacedByFiveEmptyPlaces) {
