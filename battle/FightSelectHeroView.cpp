@@ -88,6 +88,7 @@ void FightSelectHeroView::OnCreate() {
 
 void FightSelectHeroView::OnActivate() {
   UIComponent::OnActivate();
+  ++shown_;
   if (downBtn != nullptr) downBtn->SetVisible(selectType != SelectType::选择挂机英雄);
   LoadList();
 }
@@ -196,6 +197,7 @@ async::Task<void> FightSelectHeroView::ChangeIdleSquad(int32_t heroId) {
   const bool changedOwn = &squad == &own;
 
   const auto weak = weak_from_this();
+  const uint32_t shown = shown_;
   RoleModel* role = roleModel;
   Result result = co_await RoleController::ChangeSquad(sent);
   if (!result.IsOk()) {
@@ -207,6 +209,7 @@ async::Task<void> FightSelectHeroView::ChangeIdleSquad(int32_t heroId) {
     }
     co_return;
   }
+  // Only the showing that sent the change closes: not one opened again after leaving.
   auto self = weak.lock();
-  if (self && UIManager::GetTopView("Main") == this) PopView("Main");
+  if (self && shown_ == shown && UIManager::GetTopView("Main") == this) PopView("Main");
 }

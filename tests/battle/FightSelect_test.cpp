@@ -262,6 +262,33 @@ TEST_F(Picker, ARefusedIdleChangeThatThePlayerDidNotWaitForLeavesTheIdlePageOnTh
   }
 }
 
+TEST_F(Picker, AnAcceptedIdleChangeClosesOnlyThePickerThatSentIt) {
+  role->main().squad = {1, 0, 0, 0, 0};
+  FightView* page = FightView::ShowView();
+  ASSERT_TRUE(Tap(page->fightSpaceView->GetBatterys()[2]->button));
+  auto* picker = dynamic_cast<FightSelectHeroView*>(Top());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(Select(picker, 4));
+  transport->Queue("/Role/changeSquad", Ok(Json::array({RoleEntry({{"squad", {1, 0, 4, 0, 0}}})})), 3);
+  ASSERT_TRUE(Tap(picker->okBtn));
+  // Back before the answer, and the picker of another place opened meanwhile.
+  ASSERT_TRUE(Tap(picker->backBtn));
+  ASSERT_TRUE(Tap(page->fightSpaceView->GetBatterys()[3]->button));
+  ASSERT_EQ(Top(), picker);
+  Settle();
+  EXPECT_EQ(role->main().squad, (Squad{1, 0, 4, 0, 0}));
+  ASSERT_EQ(Top(), picker) << "the picker of place 3 stays open";
+  EXPECT_EQ(FightSelectHeroView::index, 3);
+
+  // Its own accepted change closes it.
+  ASSERT_TRUE(Select(picker, 5));
+  transport->Queue("/Role/changeSquad", Ok(Json::array({RoleEntry({{"squad", {1, 0, 4, 5, 0}}})})));
+  ASSERT_TRUE(Tap(picker->okBtn));
+  Settle();
+  EXPECT_EQ(Top(), page);
+  EXPECT_EQ(page->fightSpaceView->GetHeroesIds(), (Squad{1, 0, 4, 5, 0}));
+}
+
 TEST_F(Picker, AnIdleSquadOfAnotherLengthIsReplacedByFiveEmptyPlaces) {
   for (const Squad& sent : {Squad{4, 5, 6}, Squad{1, 2, 3, 4, 5, 6}, Squad{}}) {
     role->main().squad = sent;
