@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,30 @@ TEST_F(IdlePage, TheIncomeShowsTimeGoldAndTheDoubleClaimFromAnHourUpToTheCeiling
   Idle(ceiling + 5 * kHour);
   EXPECT_EQ(role->CalcHandUp(), atCeiling);
   EXPECT_GT(atCeiling, 0);
+}
+
+TEST_F(IdlePage, ALastClaimAtTheEndsOfTheClockShowsTheCeilingOrNothingGathered) {
+  struct Case {
+    const char* name;
+    int64_t lastGetSquadTime;
+    const char* time;
+    bool doubled, atLimit;
+  };
+  const Case cases[] = {
+      {"at the clock's start", std::numeric_limits<int64_t>::min(), "24:00:00", true, true},
+      {"at the clock's end", std::numeric_limits<int64_t>::max(), "00:00:00", false, false},
+      {"a minute ahead", now + kMinute, "00:00:00", false, false},
+  };
+  for (const Case& c : cases) {
+    Idle(0);
+    role->main().lastGetSquadTime = c.lastGetSquadTime;
+    FightView* page = Show();
+    EXPECT_EQ(page->time->text(), c.time) << c.name;
+    EXPECT_EQ(page->get2Btn->visible(), c.doubled) << c.name;
+    EXPECT_EQ(page->limit->visible(), c.atLimit) << c.name;
+    EXPECT_EQ(page->getedGold->text(), std::to_string(static_cast<int32_t>(role->CalcHandUp()))) << c.name;
+    UIManager::PopAllView("Main");
+  }
 }
 
 TEST_F(IdlePage, TheIncomeIsRefreshedEverySecondWhileShownAndStopsWithAnEmptiedSquad) {
