@@ -14,6 +14,7 @@
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
+#include "core/Utility.h"
 #include "data/SysGlobal.h"
 #include "data/SysNumber.h"
 #include "net/RoleController.h"
@@ -146,11 +147,8 @@ void FightView::FreshTime() {
   if (roleModel == nullptr) return;
   // The server's claim time may lie at the ends of the clock: the difference saturates, and a
   // claim still ahead has gathered nothing yet.
-  const int64_t now = TimeExtenstion::GetNowTime(true);
-  const int64_t last = roleModel->main().lastGetSquadTime;
-  int64_t elapsed = 0;
-  if (__builtin_sub_overflow(now, last, &elapsed)) elapsed = now > last ? std::numeric_limits<int64_t>::max() : 0;
-  if (elapsed < 0) elapsed = 0;
+  int64_t elapsed =
+      std::max<int64_t>(Utility::SaturatingSub(TimeExtenstion::GetNowTime(true), roleModel->main().lastGetSquadTime), 0);
   const int64_t cap = int64_t{SysGlobalController::main().hangCeiling} * kMinuteMs;
   const bool atCap = elapsed >= cap;
   if (atCap) elapsed = cap;

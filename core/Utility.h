@@ -46,6 +46,16 @@ class Utility {
   // even, `space` between number and unit); above 1024 GB the bare number.
   static std::string GetFormatSize(int64_t size, std::string_view space = "");
 
+  // a + b and a - b held at the ends of the 64-bit range instead of wrapping.
+  static int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT64_MAX : INT64_MIN) : sum;
+  }
+  static int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    return __builtin_sub_overflow(a, b, &difference) ? (b < 0 ? INT64_MAX : INT64_MIN) : difference;
+  }
+
   template <class T>
   static void Swap(T& a, T& b) {
     using std::swap;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <limits>
 #include <string_view>
 
 #include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 #include "core/TimeExtenstion.h"
+#include "core/Utility.h"
 #include "data/EmailModel.h"
 #include "data/RoleModel.h"
 #include "data/SysActive.h"
@@ -168,12 +168,8 @@ void RedPointModel::FreshFightRedPoint() {
   const Role& role = roleModel->main();
   // The cap in 64 bits: a large configured ceiling must not wrap to a negative cap.
   const int64_t cap = static_cast<int64_t>(SysGlobalController::main().hangCeiling) * 60000;
-  const int64_t now = TimeExtenstion::GetNowTime(true);
   // A collection time at the ends of the clock saturates the idle time instead of wrapping it.
-  int64_t since = 0;
-  if (__builtin_sub_overflow(now, role.lastGetSquadTime, &since))
-    since = now > role.lastGetSquadTime ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  const int64_t idle = std::min(since, cap);
+  const int64_t idle = std::min(Utility::SaturatingSub(TimeExtenstion::GetNowTime(true), role.lastGetSquadTime), cap);
   const auto placed = static_cast<size_t>(std::count_if(role.squad.begin(), role.squad.end(), [](int32_t id) { return id != 0; }));
   const size_t wanted = std::min(static_cast<size_t>(roleModel->GetHeroNum()), kMaxSquadNeed);
   const bool nothingToDo = !roleModel->HasDiaFight() && role.cardBenNum <= 0 && role.gemBenNum <= 0 &&

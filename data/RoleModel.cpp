@@ -12,6 +12,7 @@
 #include "core/StringExtension.h"
 #include "core/TimeExtenstion.h"
 #include "core/TimerManager.h"
+#include "core/Utility.h"
 #include "data/SysAchi.h"
 #include "data/SysGem.h"
 #include "data/SysGlobal.h"
@@ -689,14 +690,9 @@ double RoleModel::CalcHandUp() const {
   const int64_t now = TimeExtenstion::GetNowTime(true);
   const int64_t ceiling = int64_t{SysGlobalController::main().hangCeiling} * kMinuteMs;
   // The server's times may lie at the ends of the clock: sums and differences saturate.
-  int64_t cap = 0;
-  if (__builtin_add_overflow(main_.lastGetSquadTime, ceiling, &cap))
-    cap = ceiling > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  const int64_t end = std::min(cap, now);
+  const int64_t end = std::min(Utility::SaturatingAdd(main_.lastGetSquadTime, ceiling), now);
   const int64_t start = main_.changeTime != 0 ? main_.changeTime : main_.lastGetSquadTime;
-  int64_t idle = 0;
-  if (__builtin_sub_overflow(end, start, &idle))
-    idle = end > start ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  const int64_t idle = Utility::SaturatingSub(end, start);
   const double base = main_.changeTimeGold;
   if (idle < kMinuteMs) return base;
   const auto total = SquadDamageByMinute();
