@@ -75,6 +75,12 @@ void UIComponent::Close() {
   UIManager::HideView(view);
 }
 
+void UIComponent::CancelHide() {
+  if (HIDE == nullptr || !HIDE->playing()) return;
+  HIDE->Stop(false, false);
+  if (auto show = _viewGButton->GetTransition("show")) show->Play();
+}
+
 void UIComponent::OnActivate() {
   BaseComponent::OnActivate();
   if (_viewGButton != nullptr && _closeGButton != nullptr) _closeGButton->SetTouchable(false);

@@ -62,6 +62,9 @@ class UIComponent : public BaseComponent {
   virtual UIComponent* Show();
   // Disposes the child controllers, then hides the view.
   virtual void Close();
+  // The view is shown again: a hide still playing ends without its close (it belonged to the
+  // earlier use) and the window opens again.
+  void CancelHide();
 
   // The close button stays untouchable until this showing reaches "showEnd".
   void OnActivate() override;

@@ -286,6 +286,8 @@ void UIManager::Show(ui::Component* view) {
   view->MakeFullScreen();
   view->Center();
   view->SetVisible(true);
+  if (UIComponent* object = GetViewObject(view->name()); object != nullptr && object->view == view)
+    object->CancelHide();
 }
 
 void UIManager::Hide(ui::Component* view) {

@@ -108,6 +108,41 @@ TEST_F(CommonWindows, ADialogOpenedWhileTheLastOneWasHidingKeepsItsQuestionAndAc
   EXPECT_TRUE(retried);
 }
 
+TEST_F(CommonWindows, ADialogShownAgainDuringItsHideStaysOpenWithItsQuestionAndActions) {
+  ConfirmView* dialog = ConfirmView::ShowView();
+  Frames(30);
+  auto* close = Find(dialog->view, "_closeGButton");
+  auto* window = Find(dialog->view, "_viewGButton");
+  ASSERT_NE(close, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Tap(close));
+  Frames(3);  // hiding
+  ASSERT_LT(window->alpha(), 1.0f);
+
+  // A new question arrives (a request's answer) before the hide ends; nothing closes it.
+  bool retried = false;
+  EXPECT_EQ(ConfirmView::ShowView()->SetTitle("出错了")->SetConfirmAction([&] { retried = true; }), dialog);
+  Frames(60);
+  ASSERT_TRUE(Showing(kConfirm)) << "the earlier use's hide does not close the new question";
+  EXPECT_EQ(dialog->title->text(), "出错了");
+  EXPECT_FLOAT_EQ(window->alpha(), 1.0f) << "the window is drawn again, not left faded out";
+  EXPECT_TRUE(close->touchable()) << "the close button works again once the window has opened";
+  EXPECT_TRUE(Tap(dialog->confirmBtn));
+  EXPECT_TRUE(retried);
+  EXPECT_FALSE(Showing(kConfirm));
+
+  // The close button of the new use closes it as usual.
+  ConfirmView::ShowView();
+  Frames(30);
+  EXPECT_TRUE(Tap(close));
+  Frames(3);
+  ConfirmView::ShowView();
+  Frames(30);
+  EXPECT_TRUE(Tap(close));
+  Frames(30);
+  EXPECT_FALSE(Showing(kConfirm));
+}
+
 TEST_F(CommonWindows, TheNoticeWindowShowsOutsideTextLiterallyAndClosesAfterItsAction) {
   TipWindow* window = TipWindow::ShowView();
   ASSERT_NE(window, nullptr);
