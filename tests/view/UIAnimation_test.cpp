@@ -306,6 +306,18 @@ TEST_F(UIAnimationTest, TheViewBaseFloatsARewardLabelOverItsTop) {
   EXPECT_EQ(label->nameText->color(), red);
   Seconds(1.0f);
   EXPECT_TRUE(UIAnimation::usingAnimations.empty()) << "back in the pool after t0";
+
+  // The next reward takes the same label: it is seen from the start, not after the fade-out
+  // of the last one.
+  view->OnGetAni(7, "金币", red);
+  ASSERT_EQ(UIAnimation::usingAnimations.size(), 1u);
+  auto again = UIAnimation::usingAnimations.front().lock();
+  EXPECT_EQ(again, label);
+  Seconds(0.2f);
+  EXPECT_FLOAT_EQ(again->GetTarget()->alpha(), 1.0f);
+  EXPECT_EQ(again->numText->text(), "+7");
+  Seconds(1.0f);
+  EXPECT_TRUE(UIAnimation::usingAnimations.empty());
 }
 
 TEST_F(UIAnimationTest, TheViewManagersTearDownKillsTheElementsAndTheTouchEffect) {
