@@ -33,12 +33,13 @@ std::optional<std::string> Read(const std::string& path) {
     Fail("Read", path, "cannot open");
     return std::nullopt;
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Fail("Read", path, "read failed");
+  // The buffer reports a failed read (a folder, an I/O error) by throwing, not through the stream.
+  try {
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure& e) {
+    Fail("Read", path, e.what());
     return std::nullopt;
   }
-  return data;
 }
 
 }  // namespace

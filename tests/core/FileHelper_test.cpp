@@ -135,6 +135,18 @@ TEST_F(FileHelperTest, ReadsOfMissingFilesAndOutOfRangePositionsGiveNothing) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// A folder opens as a stream but fails on the first read: the thin reads give nothing with a
+// log line, as for any unreadable path, instead of letting the stream's failure escape.
+TEST_F(FileHelperTest, ThinReadsOfAFolderGiveNothing) {
+  const fs::path folder = root / "notafile";
+  fs::create_directories(folder);
+  EXPECT_FALSE(FileExtensiton::ReadAllText(folder.string()));
+  EXPECT_FALSE(FileExtensiton::ReadAllBytes(folder.string()));
+  EXPECT_EQ(log.Count("notafile"), 2u);
+  EXPECT_FALSE(FileHelper::ReadAllText(folder.string()));
+  EXPECT_EQ(FileHelper::GetFileSize(folder.string()), 0);
+}
+
 TEST_F(FileHelperTest, TextReadsDropAByteOrderMark) {
   const std::string file = (root / "bom.txt").string();
   Put(file, "\xEF\xBB\xBF战斗");
