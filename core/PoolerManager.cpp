@@ -39,25 +39,33 @@ void RemoveID(const std::string& poolName, const SceneObject& go) {
   if (auto reg = S().itemIDDict.find(poolName); reg != S().itemIDDict.end()) reg->second.erase(go.GetInstanceID());
 }
 
+// Forgets every destroyed object of the pool's registry, those destroyed while in use included.
+void RemoveDestroyedIDs(const std::string& poolName) {
+  if (auto reg = S().itemIDDict.find(poolName); reg != S().itemIDDict.end())
+    std::erase_if(reg->second, [](const auto& entry) { return !entry.second->alive(); });
+}
+
 // The oldest idle object that is still alive. Destroyed ones met on the way leave the idle
-// list and the registry, so nothing destroyed ever comes out and no call walks the whole list.
+// list, so nothing destroyed ever comes out and no call walks the whole list; when one was
+// met, the registry lets go of every destroyed object.
 SceneObject::Ptr TakeIdle(const std::string& poolName, bool (*isType)(const engine::Object&), bool& found) {
   found = false;
   auto idle = S().itemDict.find(poolName);
   if (idle == S().itemDict.end()) return nullptr;
   auto& list = idle->second.list;
-  while (!list.empty()) {
-    SceneObject::Ptr go = std::move(list.front());
+  bool dropped = false;
+  SceneObject::Ptr go;
+  while (!list.empty() && !found) {
+    go = std::move(list.front());
     list.pop_front();
     idle->second.members.erase(go.get());
-    if (!go->alive()) {
-      RemoveID(poolName, *go);
-      continue;
-    }
-    found = true;
-    return isType(*go) ? go : nullptr;
+    if (go->alive())
+      found = true;
+    else
+      dropped = true;
   }
-  return nullptr;
+  if (dropped) RemoveDestroyedIDs(poolName);
+  return found && isType(*go) ? go : nullptr;
 }
 
 // A loaded asset of the right type, cloned when asked, and registered in the pool.

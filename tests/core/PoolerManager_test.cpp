@@ -118,6 +118,28 @@ TEST_F(PoolerManagerTest, DestroyedIdleObjectsAreSkipped) {
   EXPECT_EQ(loads.size(), 4u);
 }
 
+TEST_F(PoolerManagerTest, ADroppedIdleObjectTakesEveryDestroyedObjectOutOfTheRegistry) {
+  // Destroyed while in use: never comes back, yet the registry held it.
+  std::weak_ptr<SceneObject> lostInUse = PoolerManager::Get("p")->weak();
+  lostInUse.lock()->Destroy();
+  SceneObject* keptInUse = PoolerManager::Get("p");
+  std::weak_ptr<SceneObject> lostIdle = PoolerManager::Get("p")->weak();
+  PoolerManager::Set("p", lostIdle.lock().get());
+  lostIdle.lock()->Destroy();
+
+  SceneObject* fresh = PoolerManager::Get("p");  // drops the destroyed idle object
+  ASSERT_TRUE(fresh);
+  Frames(1);  // destroyed trees are freed at the end of the frame unless someone holds them
+  EXPECT_TRUE(lostIdle.expired());
+  EXPECT_TRUE(lostInUse.expired()) << "a destroyed object in use stayed in the registry";
+  EXPECT_TRUE(keptInUse->alive());
+
+  // The live objects stay registered: unloading the pool still destroys them.
+  PoolerManager::Clear("p", true);
+  EXPECT_FALSE(keptInUse->alive());
+  EXPECT_FALSE(fresh->alive());
+}
+
 TEST_F(PoolerManagerTest, ClearWithoutUnloadingSparesObjectsInUse) {
   SceneObject* inUse = PoolerManager::Get("p");
   SceneObject* idle = PoolerManager::Get("p");
