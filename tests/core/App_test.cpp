@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/AgeTipView.h"
 #include "account/KwintuSDK.h"
 #include "core/AppHotfix.h"
 #include "core/AppSettings.h"
@@ -20,6 +21,9 @@
 #include "platform/engine/resources.h"
 #include "tests/support/fixture.h"
 #include "tests/support/flavour.h"
+#include "view/ComName.h"
+#include "view/LoadingView.h"
+#include "view/UIManager.h"
 
 namespace {
 
@@ -210,6 +214,23 @@ TEST_F(Startup, LoggingOutTwiceReinitialisesTheSameModelsEachTime) {
                                                             "UIManager.CloseAllView", "LoginZupView.ShowView"}));
   }
   EXPECT_EQ(GameModel::Get<RoleModel>(), role);
+}
+
+TEST_F(Startup, LoggingOutLeavesOnlyTheLoginScreenShowing) {
+  Start({});
+  for (int i = 0; i < 2; ++i) {
+    LoadingView::ShowView(0);
+    AgeTipView::ShowView();
+    Frames(2);
+    ASSERT_TRUE(UIManager::IsShowing(ComName::AgeTip)) << i;
+    ASSERT_TRUE(UIManager::IsShowing(ComName::Loading)) << i;
+    AppHotfix::Logout();
+    Frames(2);
+    int showing = 0;
+    for (const auto& [id, name] : ComName::all) showing += UIManager::IsShowing(std::string(name)) ? 1 : 0;
+    EXPECT_TRUE(UIManager::IsShowing(ComName::LoginZup)) << i;
+    EXPECT_EQ(showing, 1) << i;
+  }
 }
 
 TEST_F(Startup, TheApplicationObjectOutlivesSceneLoads) {
