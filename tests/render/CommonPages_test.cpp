@@ -33,6 +33,7 @@
 #include "view/ResourceItem.h"
 #include "view/SettingView.h"
 #include "view/SingleConfirmView.h"
+#include "view/TipConfirmView.h"
 #include "view/TipView.h"
 #include "view/UpdateAppView.h"
 #include "view/VipDescView.h"
@@ -322,3 +323,30 @@ TEST_F(CommonPagesLogin, OnWeChatTheConsentTipNamesTheDialogsButtonAndStandsAbov
 }
 
 }  // namespace
+
+TEST_F(CommonPages, TheTextPopupsPanelCoversTheSizeItIsGiven) {
+  OpenMain();
+  struct Case {
+    float w, h;
+  };
+  for (const Case c : {Case{400, 200}, Case{800, 200}, Case{400, 420}, Case{650, 250}, Case{400, 500}}) {
+    SCOPED_TRACE(std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)));
+    TipConfirmView* tip =
+        TipConfirmView::ShowViewGlobal(Main()->diaBtn, "帮助", c.w, c.h, ui::PopupDirection::Down, ui::Align::Center);
+    ASSERT_NE(tip, nullptr);
+    Frames(2);
+    // Inside the far corner (clear of the text's margin) and just below the popup.
+    const engine::Vector2 corner = tip->view->LocalToRoot({c.w - 6, c.h - 6});
+    const engine::Vector2 below = tip->view->LocalToRoot({c.w / 2, c.h + 10});
+    auto pixels = [&] {
+      const render::FrameView frame = Draw();
+      return std::pair{rendertest::PixelAt(frame, int(corner.x), int(corner.y)),
+                       rendertest::PixelAt(frame, int(below.x), int(below.y))};
+    };
+    const auto shown = pixels();
+    ui::Root::inst().HidePopup();
+    const auto hidden = pixels();
+    EXPECT_FALSE(rendertest::Near(shown.first, hidden.first, 6)) << "the panel reaches its far corner";
+    EXPECT_TRUE(rendertest::Near(shown.second, hidden.second, 6)) << "the panel ends at its height";
+  }
+}
