@@ -101,8 +101,10 @@ void AddMailRules(Routes& routes) {
     auto receiver = store.LoadPlayer(to);
     if (!receiver) Refuse(code::kNotFound, "玩家不存在");
     Json& mine = call.state["emails"];
+    MailDay(mine, call.now);
     if (mine.value("sendNum", 0) >= turn.tables.GlobalInt("emailSendNum")) Refuse(kNoTimes, "今日发送次数已用完");
     Json& theirs = ObjectMember(*receiver, "emails");
+    MailDay(theirs, call.now);
     if (theirs.value("receiveNum", 0) >= turn.tables.GlobalInt("emailRcNum")) Refuse(kNoTimes, "对方今日接收邮件已满");
     Json sent = Json::array();
     for (const Json& item : items) {

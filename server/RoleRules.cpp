@@ -95,10 +95,16 @@ void DailyReset(Turn& turn) {
     if (!pools.empty()) turn.Emit(Change(event::kLuckyDraw, std::move(pools)));
   }
   Json& mail = turn.state()["emails"];
-  mail["sendNum"] = 0;
-  mail["receiveNum"] = 0;
-  mail["lastWeeTime"] = turn.now;
+  MailDay(mail, turn.now);
   turn.Emit(Change(event::kEmailData, mail));
+}
+
+void MailDay(Json& emails, int64_t now) {
+  const Json& last = emails["lastWeeTime"];
+  if (last.is_number_integer() && now < clock::NextMidnight(last.get<int64_t>())) return;
+  emails["sendNum"] = 0;
+  emails["receiveNum"] = 0;
+  emails["lastWeeTime"] = now;
 }
 
 void AddRoleRules(Routes& routes) {

@@ -147,6 +147,9 @@ void AddArenaRules(Routes& routes);
 // Shared by the areas.
 // The daily reset when its time has come: counters refilled, tasks cleared, next reset time.
 void DailyReset(Turn& turn);
+// A player's mailbox counters ("emails") begun again when they were last begun on an earlier day:
+// a gift counts against the day it is sent, also before the receiver's own daily reset.
+void MailDay(Json& emails, int64_t now);
 // Idle gold waiting at `now` (the client's rule), and the rate per minute.
 double IdleGoldPerMinute(Turn& turn);
 double IdleGoldWaiting(Turn& turn);

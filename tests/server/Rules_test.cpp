@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "battle/CheckData.h"
 #include "core/EventCenter.h"
@@ -197,6 +198,55 @@ TEST_F(RulesTest, AFullMailboxIsCollectedAndClearedAtOnce) {
   const Result deleted = Await(EmailController::DeleteEmails(mail->AllCanDeleteEmailIds()));
   ASSERT_TRUE(deleted.IsOk()) << deleted.message;
   EXPECT_TRUE(mail->emailDict.empty());
+}
+
+// A gift counts against the mailbox counters of the day it is sent, on both sides, whether or
+// not the sender or the receiver has had the day's reset yet.
+TEST_F(RulesTest, AGiftCountsAgainstTheMailLimitsOfTheDayItIsSent) {
+  const std::string receiver = role->main().playerId;
+  const std::string db = TempDir() + "/server/server.db";
+  // A mailbox counter of a player, read or (with `to`) written in the server's own file.
+  const auto counter = [&](const std::string& player, const char* key, std::optional<int> to = std::nullopt) {
+    server::Store store;
+    std::string error;
+    EXPECT_TRUE(store.Open(db, &error)) << error;
+    store.Begin();
+    auto state = store.LoadPlayer(player);
+    if (!state) return -1;
+    if (to) {
+      (*state)["emails"][key] = *to;
+      store.SavePlayer(player, *state);
+    }
+    store.Commit();
+    return (*state)["emails"].value(key, -1);
+  };
+  counter(receiver, "receiveNum", 20);  // SysGlobal emailRcNum: full for today
+  GameModel::Init();
+  Login("giftsender");
+  const std::string sender = role->main().playerId;
+  ASSERT_TRUE(Await(EmailController::GetList()).IsOk());
+  ASSERT_TRUE(Await(EmailController::GetEmails(GameModel::Get<EmailModel>()->AllCanGetEmailIds())).IsOk())
+      << "the welcome mail's three gems";
+  const Result full = Await(EmailController::SendEmail(receiver, {Item(kSlowGem1, 1)}));
+  EXPECT_EQ(full.code, static_cast<StatusCode>(5040));
+  EXPECT_EQ(full.message, "对方今日接收邮件已满");
+  counter(sender, "sendNum", 5);  // SysGlobal emailSendNum: the sender's day is used up too
+
+  // The next day, before either player's daily reset has run.
+  server->AdvanceClock(24LL * 3600 * 1000);
+  const Result sent = Await(EmailController::SendEmail(receiver, {Item(kSlowGem1, 1)}));
+  ASSERT_TRUE(sent.IsOk()) << sent.message;
+  EXPECT_EQ(role->GetItemNum(kSlowGem1), 2);
+  EXPECT_EQ(GameModel::Get<EmailModel>()->main().sendNum, 1);
+  EXPECT_EQ(counter(receiver, "receiveNum"), 1);
+
+  // The day's resets that follow keep the gift counted on both sides.
+  ASSERT_TRUE(Await(RoleController::FreshWee()).IsOk());
+  EXPECT_EQ(GameModel::Get<EmailModel>()->main().sendNum, 1);
+  GameModel::Init();
+  Login("ruleplayer");
+  EXPECT_EQ(GameModel::Get<EmailModel>()->main().receiveNum, 1);
+  EXPECT_EQ(counter(receiver, "receiveNum"), 1);
 }
 
 TEST_F(RulesTest, GemBattlesOpenTheirLineOnItsDaysAndSweepsNeedAClearedStageAndATicket) {
