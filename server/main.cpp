@@ -56,6 +56,12 @@ std::optional<int> LocalPort(const std::string& url, std::string* why) {
   return port;
 }
 
+// A text member of a settings object; empty when it is missing or of another kind.
+std::string TextMember(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::optional<int> PortArg(const char* text) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
@@ -123,14 +129,14 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const auto json = nlohmann::json::parse(text.str(), nullptr, false);
     if (!in || json.is_discarded() || !json.is_object()) return fail("cannot read the settings file " + settings);
-    if (env.empty() || env == "FollowSetting") env = json.value("Env", std::string());
+    if (env.empty() || env == "FollowSetting") env = TextMember(json, "Env");
     const auto settingsIt = json.find("Settings");
     const nlohmann::json* entry = nullptr;
     if (settingsIt != json.end() && settingsIt->is_object() && settingsIt->contains(env)) entry = &(*settingsIt)[env];
     if (!entry || !entry->is_object()) return fail("the settings file has no entry \"" + env + "\"");
     std::string why;
-    if (!gamePort) gamePort = LocalPort(entry->value("GameServer", std::string()), &why);
-    if (!userPort) userPort = LocalPort(entry->value("UserCenter", std::string()), &why);
+    if (!gamePort) gamePort = LocalPort(TextMember(*entry, "GameServer"), &why);
+    if (!userPort) userPort = LocalPort(TextMember(*entry, "UserCenter"), &why);
     if (!gamePort || !userPort) return fail("entry \"" + env + "\": " + why);
   }
   if (printPorts) {

@@ -45,6 +45,15 @@ TEST_F(ServerCommand, PortsComeFromTheSettingsEntry) {
   EXPECT_NE(missing.second.find("no entry \"Nowhere\""), std::string::npos) << missing.second;
   const auto remote = Run("--settings " + Settings("https://game.example", "http://127.0.0.1:1") + " --print-ports");
   EXPECT_EQ(remote.first, 2) << "the settings point at another machine";
+  // Members of another kind than text are refused like missing ones, with the exit status 2.
+  for (const char* text : {R"({"Env":5,"Settings":{}})", R"({"Env":"L","Settings":{"L":{"GameServer":8080}}})",
+                           R"({"Env":"L","Settings":{"L":{"GameServer":"http://127.0.0.1:1","UserCenter":null}}})"}) {
+    const std::string odd = TempDir() + "/OddSettings.json";
+    std::ofstream(odd) << text;
+    const auto refused = Run("--settings " + odd + " --print-ports");
+    EXPECT_EQ(refused.first, 2) << text << "\n" << refused.second;
+    EXPECT_NE(refused.second.find("torvessa_server: "), std::string::npos) << refused.second;
+  }
   EXPECT_EQ(Run("--no-such-flag").first, 2);
   EXPECT_EQ(Run("--game-port 70000").first, 2);
   EXPECT_EQ(Run("--help").first, 0);
