@@ -37,11 +37,13 @@ void BaseComponent::AddAdapater(engine::SceneObject* sceneObject, bool runNow) {
     return;
   }
   adapter = found;
+  bound_ = sceneObject->weak();
   adapter->SetOnCreate(Bound(self, &BaseComponent::OnCreate), runNow);
   adapter->SetOnActivate(Bound(self, &BaseComponent::OnActivate), runNow);
   adapter->SetOnFirstFrame(Bound(self, &BaseComponent::OnFirstFrame))
       .SetOnDeactivate(Bound(self, &BaseComponent::OnDeactivate))
       .SetOnTeardown(Bound(self, &BaseComponent::OnTeardown));
+  if (BoundObject() == nullptr) return;  // destroyed by its creation or activation hook
 
   if (hooks_ & kFrame) AddComponent<UpdateMonoAdapter>()->SetOnFrame(Bound(self, &BaseComponent::OnFrame));
   if (hooks_ & kLateFrame)

@@ -105,20 +105,22 @@ class BaseComponent : public reflect::Reflected, public std::enable_shared_from_
   // Registers a child component (once); Dispose reaches it for as long as it lives.
   void AddChildClass(BaseComponent* component);
 
-  // Adds an engine component of type T to the bound scene object; nullptr before AddAdapater.
+  // Adds an engine component of type T to the bound scene object; nullptr before AddAdapater
+  // and once the scene object has been destroyed.
   template <class T>
   T* AddComponent() {
-    engine::SceneObject* object = adapter ? adapter->sceneObject() : nullptr;
+    engine::SceneObject* object = BoundObject();
     return object ? object->AddBehaviour<T>() : nullptr;
   }
   // The bound scene object's first component of type T, or nullptr.
   template <class T>
   T* GetComponent() const {
-    engine::SceneObject* object = adapter ? adapter->sceneObject() : nullptr;
+    engine::SceneObject* object = BoundObject();
     return object ? object->GetBehaviour<T>() : nullptr;
   }
 
-  // The lifecycle adapter on the bound scene object; empty until AddAdapater.
+  // The lifecycle adapter on the bound scene object; empty until AddAdapater. It is freed
+  // with the scene object, which AddComponent and GetComponent check for.
   BaseMonoAdapter* adapter = nullptr;
   // Handles only: clocks belong to the timer manager, tweens to the tween library and
   // children to whoever made them. Empty vectors cost no allocation.
@@ -127,12 +129,18 @@ class BaseComponent : public reflect::Reflected, public std::enable_shared_from_
   std::vector<std::weak_ptr<BaseComponent>> childClasses;
 
  private:
+  // The scene object AddAdapater bound while it exists, else nullptr.
+  engine::SceneObject* BoundObject() const {
+    auto object = bound_.lock();
+    return engine::IsAlive(object) ? object.get() : nullptr;
+  }
   TimerRef Track(TimerRef clock);
   tween::Tween Track(tween::Tween tween, bool onHideRemove);
 
   // Where each child was last listed in childClasses, so that listing one is O(1).
   std::unordered_map<const BaseComponent*, size_t> childPlaces;
 
+  std::weak_ptr<engine::SceneObject> bound_;
   uint32_t hooks_ = 0;
 };
 

@@ -54,6 +54,16 @@ class Ticker : public Recorder {
   bool sawFrameAdapterAtCreate = false;
 };
 
+// Destroys its scene object when created.
+class Vanishing : public Ticker {
+ public:
+  using Ticker::Ticker;
+  void OnCreate() override {
+    Ticker::OnCreate();
+    sceneObjectAtCreate->Destroy();
+  }
+};
+
 // Inherits its per-frame hook from Ticker.
 class DerivedTicker : public Ticker {
  public:
@@ -301,6 +311,20 @@ TEST_F(Components, EngineComponentsAreAddedToAndFoundOnTheBoundSceneObject) {
   EXPECT_EQ(added->sceneObject(), so);
   EXPECT_EQ(object->GetComponent<LateUpdateMonoAdapter>(), added);
   EXPECT_EQ(so->GetBehaviours<LateUpdateMonoAdapter>().size(), 1u);
+
+  // Once the bound scene object is destroyed and its memory gone, both give nothing.
+  so->Destroy();
+  Frames(1);
+  EXPECT_EQ(object->GetComponent<BaseMonoAdapter>(), nullptr);
+  EXPECT_EQ(object->AddComponent<LateUpdateMonoAdapter>(), nullptr);
+
+  // An object whose creation hook destroys its scene object gets no per-frame adapter.
+  auto gone = engine::SceneObject::Create("gone");
+  auto vanishing = BaseComponent::New<Vanishing>(&events);
+  vanishing->sceneObjectAtCreate = gone;
+  vanishing->AddAdapater(gone, true);
+  EXPECT_EQ(vanishing->GetComponent<UpdateMonoAdapter>(), nullptr);
+  Frames(1);
 }
 
 TEST_F(Components, AddAdapaterNeedsASceneObjectAndAnObjectMadeByNew) {
