@@ -94,6 +94,13 @@ void FightChallengeView::OnDeactivate() {
   UpNewIds().reset();
 }
 
+void FightChallengeView::Close() {
+  const std::vector<UIComponent*>* stack = UIManager::GetStack("Main");
+  const bool stacked = stack != nullptr && std::find(stack->begin(), stack->end(), this) != stack->end();
+  if (Running() && !stacked) fightSpaceView->Exit();
+  UIComponent::Close();
+}
+
 std::optional<std::string> FightChallengeView::TitleText(const SysNumber& stage) const { return stage.name; }
 
 std::optional<std::string> FightChallengeView::WaveText(const SysNumber& stage) const {

@@ -38,6 +38,9 @@ class FightChallengeView : public UIComponent {
   void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
+  // Taken off the "Main" stack (popped, or every view closed at a log-out), the screen ends a
+  // battle still running on its field: its next showing starts before a battle.
+  void Close() override;
 
   ui::Button* helpBtn = nullptr;
   ui::Button* exitBtn = nullptr;

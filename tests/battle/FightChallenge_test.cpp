@@ -14,6 +14,7 @@
 #include "battle/FightNumberView.h"
 #include "battle/FightSelectHeroView.h"
 #include "battle/FightSettlementView.h"
+#include "core/AppHotfix.h"
 #include "core/FormulaExtension.h"
 #include "core/TimeExtenstion.h"
 #include "data/SysGlobal.h"
@@ -187,6 +188,41 @@ TEST_F(Challenge, ExitDuringABattleAsksFirstCancelResumesWhereItStoodAndConfirmL
   EXPECT_EQ(StackSize(), 0u);
   Settle();
   EXPECT_TRUE(transport->requests().empty());
+}
+
+TEST_F(Challenge, ABattleCutShortByALogOutIsNotThereForTheNextPlayer) {
+  for (const Screen& s : kScreens) {
+    (*s.squad(*role))[0] = 1;
+    FightChallengeView* screen = s.show();
+    ASSERT_TRUE(Tap(screen->fightBtn)) << s.name;
+    Frame(30);
+    ASSERT_TRUE(screen->fightSpaceView->start()) << s.name;
+    ASSERT_FALSE(screen->fightSpaceView->enemys().empty()) << s.name;
+
+    // The server ends the session mid-battle; the next player logs in on the same phone.
+    AppHotfix::Logout();
+    role->main().playerId = "p2";
+    role->main().number = 4;
+    role->main().diaNum = 2;
+    role->OnLogined();
+    AddHero(1);
+    (*s.squad(*role))[0] = 1;
+    UIManager::CloseAllView("");
+
+    FightChallengeView* again = s.show();
+    ASSERT_EQ(again, screen) << s.name << ": the same view object";
+    EXPECT_FALSE(again->fightSpaceView->start()) << s.name;
+    EXPECT_TRUE(again->fightSpaceView->enemys().empty()) << s.name;
+    EXPECT_TRUE(again->fightBtn->visible()) << s.name;
+    EXPECT_FALSE(again->stopBtn->visible()) << s.name;
+    EXPECT_EQ(again->timeText->text(), std::to_string(again->Stage()->time)) << s.name;
+    Frame(30);
+    EXPECT_FALSE(again->fightSpaceView->start()) << s.name << ": nothing runs before the fight button";
+    UIManager::PopAllView("Main");
+  }
+  Settle();
+  for (const std::string& path : Paths())
+    EXPECT_NE(path.rfind("/Role/fight", 0), 0u) << path << ": a battle left by the log-out is not reported";
 }
 
 TEST_F(Challenge, HelpAndSpeedButtons) {
