@@ -285,3 +285,42 @@ TEST_F(AccountFormsTest, ThePrivacyLinksOpenThePublishersWindowOnVelmikElseThePr
     }
   }
 }
+
+// The player may leave a form before its answer comes and log in meanwhile; the late answer
+// reports its success but leads nowhere: the main screen stays and no second login starts.
+TEST_F(AccountFormsTest, AFormsAnswerAfterThePlayerLeftItDoesNotReopenTheLoginScreen) {
+  struct Case {
+    const char* name;
+    bool registration;
+    const char* path;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {"registration", true, "/user/register", "注册成功"},
+      {"password change", false, "/user/resetPassword", "修改成功"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    AtTheLoginScreen();
+    ASSERT_TRUE(Tap(c.registration ? login()->regBtn : login()->forgetBtn)) << c.name;
+    AccountFormView* form = c.registration
+                                ? static_cast<AccountFormView*>(UIManager::GetViewClass<SignInView>(ComName::SignIn))
+                                : UIManager::GetViewClass<PasswordView>(ComName::Password);
+    ASSERT_NE(form, nullptr) << c.name;
+    server.Script(c.path, {200, Ok(Json::object()), "application/json", 1500});
+    Submit(form, {"saved-acc", "pw-saved-acc", "pw-saved-acc", nullptr});
+
+    // Back to the login screen before the answer: the automatic login reaches the main screen.
+    ScriptLogin(kRegAndLogin, "saved-acc");
+    ScriptInit();
+    ASSERT_TRUE(Tap(form->backBtn)) << c.name;
+    ASSERT_TRUE(ReachesMain()) << c.name;
+    const size_t logins = Count(kRegAndLogin);
+
+    ASSERT_TRUE(Until([&] { return std::find(tips.begin(), tips.end(), c.tip) != tips.end(); })) << c.name;
+    Wait(0.5);
+    EXPECT_TRUE(Showing(ComName::Main)) << c.name;
+    EXPECT_FALSE(Showing(ComName::LoginZup)) << c.name;
+    EXPECT_EQ(Count(kRegAndLogin), logins) << c.name << ": no second automatic login";
+  }
+}
