@@ -45,6 +45,7 @@ void MakeUpView::OnCreate() {
 
 void MakeUpView::OnActivate() {
   UIComponent::OnActivate();
+  ++showing;
   SetStep(kStart);
 }
 
@@ -59,6 +60,7 @@ void MakeUpView::StartRecheck() {
 
 async::Task<void> MakeUpView::Recheck() {
   auto alive = weak_from_this();
+  const int began = showing;
   co_await async::Delay(kFirstWait);
   LoadingView::ShowView(0);
   bool arrived = false;
@@ -72,7 +74,7 @@ async::Task<void> MakeUpView::Recheck() {
     if (attempt + 1 < kAttempts) co_await async::Delay(kAttemptWait);
   }
   LoadingView::HideView();
-  if (alive.expired()) co_return;
+  if (alive.expired() || showing != began) co_return;
   if (arrived) {
     SetStep(kVoucher);
   } else if (Http::ConnectNetwork()) {
@@ -98,6 +100,7 @@ void MakeUpView::OnMakeUp() {
 
 async::Task<void> MakeUpView::MakeUp() {
   auto alive = weak_from_this();
+  const int began = showing;
   const Result result = co_await RoleController::MakeUp();
-  if (result.IsOk() && !alive.expired()) SetStep(kGranted);
+  if (result.IsOk() && !alive.expired() && showing == began) SetStep(kGranted);
 }

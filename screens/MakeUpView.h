@@ -37,8 +37,12 @@ class MakeUpView : public UIComponent {
  private:
   void SetStep(int step);
   void StartRecheck();
-  // Runs to its end once started, even when the view closes meanwhile.
+  // Runs to its end once started, even when the view closes meanwhile; the page it ends on is
+  // set only while the showing it began in lasts.
   async::Task<void> Recheck();
   void OnMakeUp();
   async::Task<void> MakeUp();
+
+  // Counts the showings: a step that ends in a later showing than it began leaves the page.
+  int showing = 0;
 };

@@ -174,6 +174,34 @@ TEST_F(CompensationTest, LeavingClosesAndARecheckUnderWayStillEnds) {
   EXPECT_FALSE(Showing(ComName::Loading));
 }
 
+// A re-check or compensation claim begun in an earlier showing ends without moving the page of
+// the next one, which starts over and waits for the player's own choice.
+TEST_F(CompensationTest, AnEarlierShowingsRecheckOrClaimLeavesTheNextShowingsPage) {
+  Change(GameEvent::roleChange, {{"makeUpNum", 2}});
+  MakeUpView* view = Open();
+  ASSERT_TRUE(Tap(view->select1Btn));
+  ASSERT_TRUE(Tap(view->exitBtn));
+  Open();
+  EXPECT_EQ(Page(view->stepCtr), MakeUpView::kStart);
+  Frames(200, 0.1f);
+  EXPECT_EQ(SentCount(kVoucherPoll), static_cast<size_t>(MakeUpView::kAttempts));
+  EXPECT_EQ(Page(view->stepCtr), MakeUpView::kStart) << "the earlier re-check ended after the view showed again";
+  EXPECT_FALSE(Showing(ComName::Loading));
+
+  // This showing's own re-check leads to the offer as usual.
+  ASSERT_TRUE(Tap(view->select1Btn));
+  Frames(200, 0.1f);
+  ASSERT_EQ(Page(view->stepCtr), MakeUpView::kOffer);
+
+  // A claim answered after the view closed and showed again.
+  ASSERT_TRUE(Tap(view->makeUpBtn));
+  ASSERT_TRUE(Tap(view->exitBtn));
+  Open();
+  Step();
+  EXPECT_EQ(SentCount(kMakeUp), 1u);
+  EXPECT_EQ(Page(view->stepCtr), MakeUpView::kStart);
+}
+
 // ---- the balloon ----
 
 class BalloonTest : public CompensationTest {
