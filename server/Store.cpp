@@ -149,6 +149,8 @@ bool Store::Open(const std::string& path, std::string* error) {
     Exec(
         "CREATE TABLE IF NOT EXISTS accounts(account TEXT PRIMARY KEY, open_id TEXT UNIQUE NOT NULL,"
         " type INTEGER NOT NULL, third TEXT NOT NULL, salt TEXT NOT NULL, hash TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS former_names(name TEXT PRIMARY KEY, open_id TEXT NOT NULL,"
+        " salt TEXT NOT NULL, hash TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, kind TEXT NOT NULL, owner TEXT NOT NULL,"
         " expires INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS players(seq INTEGER PRIMARY KEY AUTOINCREMENT, player_id TEXT UNIQUE,"
@@ -233,8 +235,18 @@ std::optional<Account> Store::FindAccountByOpenId(const std::string& openId) {
   return AccountWhere("SELECT account, open_id, type, third, salt, hash FROM accounts WHERE open_id = ?1", openId);
 }
 
+std::optional<Login> Store::FindLogin(const std::string& name) {
+  if (auto a = FindAccount(name)) return Login{*a, a->salt, a->hash};
+  Statement s = Prepare("SELECT open_id, salt, hash FROM former_names WHERE name = ?1");
+  s.Bind(1, name);
+  if (!s.Step()) return std::nullopt;
+  auto a = FindAccountByOpenId(s.Text(0));
+  if (!a) return std::nullopt;
+  return Login{*a, s.Text(1), s.Text(2)};
+}
+
 bool Store::AddAccount(const Account& a) {
-  if (FindAccount(a.account)) return false;
+  if (FindLogin(a.account)) return false;
   Prepare("INSERT INTO accounts(account, open_id, type, third, salt, hash) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
       .Bind(1, a.account)
       .Bind(2, a.openId)
@@ -255,6 +267,22 @@ void Store::UpdateAccount(const std::string& oldName, const Account& a) {
       .Bind(5, a.hash)
       .Bind(6, oldName)
       .Run();
+}
+
+void Store::AddFormerName(const std::string& name, const std::string& openId, const std::string& salt,
+                          const std::string& hash) {
+  Prepare("INSERT INTO former_names(name, open_id, salt, hash) VALUES(?1, ?2, ?3, ?4)")
+      .Bind(1, name)
+      .Bind(2, openId)
+      .Bind(3, salt)
+      .Bind(4, hash)
+      .Run();
+}
+
+void Store::SetLoginPassword(const std::string& name, const std::string& salt, const std::string& hash) {
+  for (const char* sql : {"UPDATE accounts SET salt = ?2, hash = ?3 WHERE account = ?1",
+                          "UPDATE former_names SET salt = ?2, hash = ?3 WHERE name = ?1"})
+    Prepare(sql).Bind(1, name).Bind(2, salt).Bind(3, hash).Run();
 }
 
 void Store::AddToken(const std::string& tokenHash, const std::string& kind, const std::string& owner, int64_t nowMs,

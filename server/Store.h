@@ -28,6 +28,13 @@ struct Account {
   std::string hash;  // PasswordHash of the password digest the client sends
 };
 
+// A name that logs into an account: the account's own, or one it had before a bind, which keeps
+// the password it had then.
+struct Login {
+  Account account;
+  std::string salt, hash;  // of this name's password
+};
+
 // One row of a rank list.
 struct RankRow {
   std::string playerId, name;
@@ -57,9 +64,15 @@ class Store {
 
   std::optional<Account> FindAccount(const std::string& account);
   std::optional<Account> FindAccountByOpenId(const std::string& openId);
-  // False when the name is taken.
+  std::optional<Login> FindLogin(const std::string& name);
+  // False when the name is taken, as an account's own name or a former one.
   bool AddAccount(const Account& account);
   void UpdateAccount(const std::string& oldName, const Account& account);
+  // Keeps `name` logging into the account of `openId` with the password of `salt` and `hash`.
+  void AddFormerName(const std::string& name, const std::string& openId, const std::string& salt,
+                     const std::string& hash);
+  // The password of a login name, the account's own or a former one.
+  void SetLoginPassword(const std::string& name, const std::string& salt, const std::string& hash);
 
   // Tokens are stored as their SHA-256 only.
   void AddToken(const std::string& tokenHash, const std::string& kind, const std::string& owner, int64_t nowMs,

@@ -90,18 +90,19 @@ Account NewAccount(UserCall& call, const std::string& name, const std::string& d
   return a;
 }
 
-// The account of `name` when `digest` is its password; repeated failures make it wait.
+// The account that `name` logs into (its own name or a former one) when `digest` is that name's
+// password; repeated failures make the name wait.
 Account Checked(UserCall& call, const std::string& name, const std::string& digest) {
-  auto a = call.services.store.FindAccount(name);
-  if (!a) Refuse(code::kAccountNotRegistered, "账号未注册");
+  auto login = call.services.store.FindLogin(name);
+  if (!login) Refuse(code::kAccountNotRegistered, "账号未注册");
   LoginGuard& logins = call.services.logins;
   logins.Check(name, call.now);
-  if (!crypto::SameText(call.passwords.Hash(digest, a->salt), a->hash)) {
+  if (!crypto::SameText(call.passwords.Hash(digest, login->salt), login->hash)) {
     logins.Failed(name, call.now);
     Refuse(code::kPasswordMistake, "密码错误");
   }
   logins.Passed(name);
-  return *a;
+  return login->account;
 }
 
 // Ends the account's login tickets and game tokens, all but the game token of `authorization`
@@ -132,7 +133,7 @@ void AddUserCentre(Routes& routes) {
     const std::string name = AccountName(call.body, "account");
     const std::string digest = Digest(call.body, "password");
     Store& store = call.services.store;
-    if (!store.FindAccount(name)) store.AddAccount(NewAccount(call, name, digest, kThirdParty));
+    if (!store.FindLogin(name)) store.AddAccount(NewAccount(call, name, digest, kThirdParty));
     return Ticket(call, Checked(call, name, digest));
   });
   routes.User("/user/login", [](UserCall& call) {
@@ -145,22 +146,23 @@ void AddUserCentre(Routes& routes) {
     if (!call.services.store.AddAccount(a)) Refuse(code::kAccountRegistered, "账号已注册");
     return Json{{"account", a.account}, {"type", a.type}};
   });
-  // The change-password form, on the login screen: every session of the account ends.
+  // The change-password form, on the login screen: the password of the name given changes (a
+  // former name keeps its own apart from the account's), every session of the account ends.
   routes.User("/user/resetPassword", [](UserCall& call) {
     const std::string name = AccountName(call.body, "phone");
     const std::string digest = Digest(call.body, "newPassword");
-    Account a = Checked(call, name, Digest(call.body, "password"));
-    SetPassword(call, a, digest);
-    call.services.store.UpdateAccount(name, a);
+    const Account a = Checked(call, name, Digest(call.body, "password"));
+    const auto [salt, hash] = call.passwords.Fresh(digest);
+    call.services.store.SetLoginPassword(name, salt, hash);
     EndSessions(call, a, "");
-    return Json{{"account", a.account}};
+    return Json{{"account", name}};
   });
   // A fresh guest account: its name and password in plain text, registered by "/user/vregister".
   routes.User("/user/vget", [](UserCall& call) {
     std::string name;
     do {
       name = "guest" + std::to_string(10000000 + crypto::RandomBelow(90000000));
-    } while (call.services.store.FindAccount(name));
+    } while (call.services.store.FindLogin(name));
     return Json{{"account", name}, {"password", crypto::RandomHex(6)}};
   });
   routes.User("/user/vregister", [](UserCall& call) {
@@ -169,26 +171,30 @@ void AddUserCentre(Routes& routes) {
     if (!call.services.store.AddAccount(a)) Refuse(code::kAccountRegistered, "账号已注册");
     return Json{{"account", a.account}, {"type", a.type}};
   });
-  // Moves the current account (account3, password3) to a new name and password. The game goes
-  // on with the session that sent its token along; the account's other sessions end.
+  // Gives the account of the current login (account3, password3) a new name and password. The
+  // device keeps its saved login, so the account's name until now stays a login of it with its
+  // password; a name the account already has is taken like any other. The game goes on with the
+  // session that sent its token along; the account's other sessions end.
   routes.User("/user/accountBind", [](UserCall& call) {
     const std::string name = AccountName(call.body, "account", 6);
     const std::string digest = Digest(call.body, "password");
     const std::string current = AccountName(call.body, "account3");
     Store& store = call.services.store;
     Account a = Checked(call, current, Digest(call.body, "password3"));
-    if (name != current && store.FindAccount(name)) Refuse(code::kAccountRegistered, "账号已注册");
+    if (store.FindLogin(name)) Refuse(code::kAccountRegistered, "账号已注册");
+    const std::string before = a.account;
+    store.AddFormerName(before, a.openId, a.salt, a.hash);
     a.account = name;
     a.type = kCommon;
     SetPassword(call, a, digest);
-    store.UpdateAccount(current, a);
+    store.UpdateAccount(before, a);
     EndSessions(call, a, call.authorization);
     return Json{{"type", a.type}, {"account", a.account}};
   });
   routes.User("/user/getAccountType", [](UserCall& call) {
-    auto a = call.services.store.FindAccount(call.body.Text("account", 64));
-    if (!a) Refuse(code::kAccountNotRegistered, "账号未注册");
-    return Json{{"type", a->type}, {"account", a->account}};
+    auto login = call.services.store.FindLogin(call.body.Text("account", 64));
+    if (!login) Refuse(code::kAccountNotRegistered, "账号未注册");
+    return Json{{"type", login->account.type}, {"account", login->account.account}};
   });
   routes.User("/user/getRegisterCode", [](UserCall&) -> Json { NoSms(); });
   routes.User("/user/getResetPasswordCode", [](UserCall&) -> Json { NoSms(); });

@@ -96,11 +96,10 @@ TEST_F(ServerTest, AccountsOfTheUserCentre) {
   EXPECT_EQ(Await(UserController::Login("reguser1", "password1")).code, StatusCode::PasswordMistake);
   ASSERT_TRUE(Await(UserController::Login("reguser1", "password2")).IsOk());
 
-  // Binding moves the guest account to a name and password of the player's own.
+  // Binding gives the guest account a name and password of the player's own.
   const Result bound = Await(UserController::AccountBind("boundname", "mypass1", account, password));
   ASSERT_TRUE(bound.IsOk()) << bound.message;
   EXPECT_EQ((*bound.GetData())["type"], 2);
-  EXPECT_EQ(Await(UserController::Login(account, password)).code, StatusCode::AccountNotRegistered);
   EXPECT_EQ((*Await(UserController::Login("boundname", "mypass1")).GetData())["openId"],
             (*visitor.GetData())["openId"])
       << "the same player behind the new name";
@@ -130,6 +129,72 @@ TEST_F(ServerTest, ABindEndsTheAccountsOtherSessionsAndAPasswordChangeEndsThemAl
   EXPECT_EQ(Await(RoleController::FreshVip()).code, StatusCode::Unauthorized);
   EXPECT_EQ(StatusOf(server->HandleGame("/role/freshVip", "{}", "Bearer " + later)), 401);
   EXPECT_FALSE(SecondSession(*server, "binder02", "newpass2").empty()) << "the new password enters";
+}
+
+// The device keeps its saved login after a bind: the name and password it had go on reaching the
+// same account and player, beside the new ones, each name with its own password.
+TEST_F(ServerTest, AfterABindTheFormerNameStillLogsIntoTheSamePlayer) {
+  Login("former01");
+  ASSERT_TRUE(Await(RoleController::ChangeName("阿福")).IsOk());
+  const std::string id = role->main().playerId;
+  const Json first = *Await(UserController::Login("former01", "secret1")).GetData();
+  ASSERT_TRUE(Await(UserController::AccountBind("bound001", "newpass1", "former01", "secret1")).IsOk());
+
+  // A later start on the same server file, the saved login first: the channel's and the plain one.
+  StartServer();
+  GameModel::Init();
+  Login("former01");
+  EXPECT_EQ(role->main().playerId, id) << "the same player, not a new one";
+  EXPECT_EQ(role->main().playerName, "阿福");
+  const auto openIdOf = [this](const std::string& account, const std::string& password) {
+    const Result r = Await(UserController::Login(account, password));
+    return r.IsOk() ? (*r.GetData())["openId"].get<std::string>() : "refused " + std::to_string(int(r.code));
+  };
+  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]);
+  EXPECT_EQ(openIdOf("bound001", "newpass1"), first["openId"]);
+  const Json answer = *Await(UserController::Login("former01", "secret1")).GetData();
+  EXPECT_EQ(answer["account"], "bound001") << "the login answers with the account as it is now";
+  EXPECT_EQ(answer["type"], 2);
+  const Json type = *Await(UserController::GetAccountType("former01")).GetData();
+  EXPECT_EQ(type, (Json{{"type", 2}, {"account", "bound001"}}));
+
+  // Each name keeps its own password, and neither takes the other's.
+  EXPECT_EQ(Await(UserController::Login("former01", "newpass1")).code, StatusCode::PasswordMistake);
+  EXPECT_EQ(Await(UserController::Login("bound001", "secret1")).code, StatusCode::PasswordMistake);
+  EXPECT_EQ(Await(UserController::RegAndLogin("former01", "other12")).code, StatusCode::PasswordMistake)
+      << "register-and-login never makes a new account of a former name";
+
+  // The former name stays taken.
+  EXPECT_EQ(Await(UserController::Register("former01", "password1")).code, StatusCode::AccountRegistered);
+  EXPECT_EQ(Await(UserController::VRegister("former01", "password1")).code, StatusCode::AccountRegistered);
+  Login("other001");
+  EXPECT_EQ(Await(UserController::AccountBind("former01", "mypass12", "other001", "secret1")).code,
+            StatusCode::AccountRegistered);
+  EXPECT_EQ(Await(UserController::AccountBind("bound001", "mypass12", "other001", "secret1")).code,
+            StatusCode::AccountRegistered);
+  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]) << "a refused bind changes nothing";
+
+  // A second bind, even from the former name: every earlier name goes on logging in; a name the
+  // account already has is refused like a stranger's.
+  EXPECT_EQ(Await(UserController::AccountBind("bound001", "mypass12", "former01", "secret1")).code,
+            StatusCode::AccountRegistered);
+  EXPECT_EQ(Await(UserController::AccountBind("former01", "mypass12", "former01", "secret1")).code,
+            StatusCode::AccountRegistered);
+  const Result second = Await(UserController::AccountBind("bound002", "pass0002", "former01", "secret1"));
+  ASSERT_TRUE(second.IsOk()) << second.message;
+  EXPECT_EQ(*second.GetData(), (Json{{"type", 2}, {"account", "bound002"}}));
+  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]);
+  EXPECT_EQ(openIdOf("bound001", "newpass1"), first["openId"]);
+  EXPECT_EQ(openIdOf("bound002", "pass0002"), first["openId"]);
+
+  // A password change touches the name it was given only, and ends every session of the account.
+  ASSERT_TRUE(Await(UserController::ResetPassword("bound002", "pass0002", "pass0003")).IsOk());
+  EXPECT_EQ(openIdOf("bound002", "pass0003"), first["openId"]);
+  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]) << "the saved login goes on";
+  ASSERT_TRUE(Await(UserController::ResetPassword("former01", "secret1", "secret2")).IsOk());
+  EXPECT_EQ(Await(UserController::Login("former01", "secret1")).code, StatusCode::PasswordMistake);
+  EXPECT_EQ(openIdOf("former01", "secret2"), first["openId"]);
+  EXPECT_EQ(openIdOf("bound002", "pass0003"), first["openId"]);
 }
 
 TEST_F(ServerTest, RepeatedWrongPasswordsMakeTheAccountWaitLongerEachTime) {

@@ -1,5 +1,5 @@
-// The server's SQLite file: a file of the earlier layout (states only) opens with its players
-// ranked from indexed columns, and nothing stored is lost.
+// The server's SQLite file: a file of an earlier layout (states only, or accounts without former
+// names) opens with its players ranked from indexed columns, and nothing stored is lost.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -83,6 +83,50 @@ TEST_F(StoreTest, AnEarlierFileIsRankedFromItsStatesAndKeepsThem) {
   server::Store again;
   ASSERT_TRUE(again.Open(File(), &error)) << error;
   EXPECT_EQ(Ids(again.Ranked(Rank::kNumber, 10)), (std::vector<std::string>{"100002:7", "100001:3"}));
+}
+
+TEST_F(StoreTest, AFileWithoutFormerNamesKeepsItsAccountsAndTakesThem) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE accounts(account TEXT PRIMARY KEY, open_id TEXT UNIQUE NOT NULL,"
+                         " type INTEGER NOT NULL, third TEXT NOT NULL, salt TEXT NOT NULL, hash TEXT NOT NULL);"
+                         "INSERT INTO accounts VALUES('guest001', 'open1', 1, '', 'salt1', 'hash1');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  {
+    server::Store store;
+    std::string error;
+    ASSERT_TRUE(store.Open(File(), &error)) << error;
+    auto login = store.FindLogin("guest001");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->account.openId, "open1");
+    EXPECT_EQ(login->salt + login->hash, "salt1hash1");
+    server::Account bound = login->account;
+    store.AddFormerName("guest001", bound.openId, bound.salt, bound.hash);
+    bound.account = "bound001";
+    bound.type = 2;
+    bound.salt = "salt2";
+    bound.hash = "hash2";
+    store.UpdateAccount("guest001", bound);
+  }
+  server::Store again;
+  std::string error;
+  ASSERT_TRUE(again.Open(File(), &error)) << error;
+  auto former = again.FindLogin("guest001");
+  ASSERT_TRUE(former);
+  EXPECT_EQ(former->account.account, "bound001");
+  EXPECT_EQ(former->account.type, 2);
+  EXPECT_EQ(former->salt + former->hash, "salt1hash1") << "the former name keeps its password";
+  EXPECT_EQ(again.FindLogin("bound001")->hash, "hash2");
+  EXPECT_FALSE(again.FindAccount("guest001")) << "not an account of its own";
+  server::Account taker;
+  taker.account = "guest001";
+  taker.openId = "open2";
+  EXPECT_FALSE(again.AddAccount(taker)) << "the former name is taken";
 }
 
 }  // namespace
