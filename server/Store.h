@@ -1,6 +1,7 @@
 #pragma once
-// The servers' SQLite file: accounts of the user centre, login tickets, access tokens, the
-// players' states with their rank values in indexed columns, their mail and claimed gift codes.
+// The servers' SQLite file: accounts of the user centre with their former names, login tickets,
+// access tokens, the players' states with their rank values in indexed columns, their mail and
+// claimed gift codes.
 // Every statement is parameterised. Not thread-safe: the server serialises its calls.
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,7 @@ class Store {
 
   std::optional<Account> FindAccount(const std::string& account);
   std::optional<Account> FindAccountByOpenId(const std::string& openId);
+  // The account that `name` logs into, with that name's password; nothing when no account has it.
   std::optional<Login> FindLogin(const std::string& name);
   // False when the name is taken, as an account's own name or a former one.
   bool AddAccount(const Account& account);
