@@ -156,27 +156,39 @@ TEST_F(FightField, TheFragmentBattleNeverSetsTheWaveText) {
 }
 
 TEST_F(FightField, TheTimeTextCountsDownInWholeSecondsAndTheBattleIsLostPastTheLimit) {
-  FightSpaceView* field = MakeField(SelectType::关卡);
-  // One enemy that never moves: the battle can only end by the time limit (15 s).
-  field->Enter(Stage(90003, Json::array({Row(0, 0, 1, 0, 10)}), 1));
-  float t = 0;
-  int frame = 0;
-  while (field->start() && frame < 2000) {
-    t += FightSpaceView::kStep;
-    ++frame;
-    Frame();
-    const int left = 15 - static_cast<int>(t);
-    const std::string shown = left < 4 ? StringExtension::Red(std::to_string(left)) : std::to_string(left);
-    ASSERT_EQ(field->timeText->text(), shown) << "frame " << frame;
+  int number = 90003;
+  // Both field layouts: the red of the last seconds is read as markup, so the player sees the
+  // bare number in red.
+  for (const char* component : {"组件-战斗区域", "组件-战斗区域-钻石"}) {
+    SCOPED_TRACE(component);
+    FightSettlementView::ResetForTests();
+    FightSpaceView* field = MakeField(SelectType::关卡, component);
+    ASSERT_NE(field->timeText, nullptr);
+    const auto* shownText = dynamic_cast<const ui::RichText*>(field->timeText);
+    ASSERT_NE(shownText, nullptr) << "the time text shows its markup as letters";
+    // One enemy that never moves: the battle can only end by the time limit (15 s).
+    field->Enter(Stage(number++, Json::array({Row(0, 0, 1, 0, 10)}), 1));
+    float t = 0;
+    int frame = 0;
+    while (field->start() && frame < 2000) {
+      t += FightSpaceView::kStep;
+      ++frame;
+      Frame();
+      const int left = 15 - static_cast<int>(t);
+      const std::string shown = left < 4 ? StringExtension::Red(std::to_string(left)) : std::to_string(left);
+      ASSERT_EQ(field->timeText->text(), shown) << "frame " << frame;
+      ASSERT_EQ(shownText->plainText(), std::to_string(left)) << "frame " << frame;
+    }
+    EXPECT_GE(t, 15.0f + FightSpaceView::kStep);
+    EXPECT_LT(t - FightSpaceView::kStep, 15.0f + FightSpaceView::kStep) << "lost in the first frame past the limit";
+    EXPECT_EQ(field->timeText->text(), StringExtension::Red("0"));
+    EXPECT_EQ(field->GetGameTime(), t);
+    EXPECT_TRUE(UIManager::IsShowing("FightSettlement"));
+    EXPECT_FALSE(FightSettlementView::win);
+    Frame(60);
+    EXPECT_TRUE(transport->requests().empty()) << "a lost battle sends nothing";
+    UIManager::PopAllView("Main");
   }
-  EXPECT_GE(t, 15.0f + FightSpaceView::kStep);
-  EXPECT_LT(t - FightSpaceView::kStep, 15.0f + FightSpaceView::kStep) << "lost in the first frame past the limit";
-  EXPECT_EQ(field->timeText->text(), StringExtension::Red("0"));
-  EXPECT_EQ(field->GetGameTime(), t);
-  EXPECT_TRUE(UIManager::IsShowing("FightSettlement"));
-  EXPECT_FALSE(FightSettlementView::win);
-  Frame(60);
-  EXPECT_TRUE(transport->requests().empty()) << "a lost battle sends nothing";
 }
 
 TEST_F(FightField, TheEndOfABattleInTheFirstFrame) {
