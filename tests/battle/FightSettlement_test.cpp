@@ -157,6 +157,8 @@ class SlotPopup : public Settlement {
     auto* card = UIManager::AddComponent<HeroItem>(Popup()->infoCom);
     if (card == nullptr) return 0;
     EXPECT_FALSE(card->upLvBtn != nullptr && card->upLvBtn->visible()) << "the card shows no buttons";
+    EXPECT_TRUE(card->lvText != nullptr && card->lvText->text() == "Lv.1" && card->view->width() > 0)
+        << "the popup draws the turret's card";
     return card->info.id;
   }
 };
