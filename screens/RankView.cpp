@@ -3,7 +3,9 @@
 #include <array>
 
 #include "core/EventCenter.h"
+#include "core/GameModel.h"
 #include "core/ReflectFields.h"
+#include "data/RoleModel.h"
 #include "data/SysGlobal.h"
 #include "net/RankController.h"
 #include "platform/ui/ui.h"
@@ -29,6 +31,9 @@ void RankView::OnCreate() {
 void RankView::OnActivate() {
   EventCenter::AddListener(GameEvent::myRankChange, EventCenter::Method(this, &RankView::OnMyRankChange));
   myRank = kNotRanked;
+  // The screen outlives a log-out: another player's own row is not drawn, not even again
+  // after a failed request.
+  if (myDataPlayer_ != PlayerId()) OnMyRankChange(Json());
   RankBoard::OnActivate();
 }
 
@@ -52,8 +57,14 @@ void RankView::Redraw() {
   OnMyRankChange(Json(myData));
 }
 
+std::string RankView::PlayerId() {
+  const RoleModel* role = GameModel::Get<RoleModel>();
+  return role != nullptr ? role->GetPlayerId() : std::string();
+}
+
 void RankView::OnMyRankChange(const Json& data) {
   myData = data;
+  myDataPlayer_ = PlayerId();
   const bool ranked = data.is_object() && data.contains("k");
   myRank = ranked ? Int(data, "k") : kNotRanked;
   if (rank != nullptr)

@@ -2,6 +2,7 @@
 // The rank list (stage reached, diamond-dungeon damage, ten-draw count) with the player's
 // own row above it.
 #include <cstdint>
+#include <string>
 
 #include "screens/RankBoard.h"
 
@@ -43,4 +44,6 @@ class RankView : public RankBoard {
  private:
   void OnMyRankChange(const Json& data);
   void ScrollToMyRow();
+  static std::string PlayerId();
+  std::string myDataPlayer_;  // the player whose own row myData is
 };

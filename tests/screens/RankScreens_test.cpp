@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameModel.h"
 #include "data/SysGlobal.h"
 #include "screens/LuckRankLookView.h"
 #include "screens/LuckRankView.h"
@@ -143,6 +144,40 @@ TEST_F(RankScreens, TheShownTabSendsNothingAndAFailedRequestReturnsToThePrevious
   EXPECT_EQ(view->rank->text(), "7");
   EXPECT_EQ(view->myRank, 7);
   EXPECT_EQ(view->typeText->text(), "关卡数：");
+}
+
+TEST_F(RankScreens, TheNextPlayerNeverSeesThePreviousPlayersOwnRow) {
+  RankView* view = OpenRank(RankAnswer(Json::array({Row(7, kPlayer, "我自己", 40)}), {{"k", 7}, {"v", 40}}));
+  ASSERT_EQ(view->rank->text(), "7");
+  UIManager::PopView("Main", true);
+
+  // Log-out and another player's login: the models start again, the screens stay.
+  GameModel::Init();
+  Login("p2");
+  transport->Queue("/rank/list", Refused());
+  EXPECT_EQ(RankView::ShowView(), view);
+  EXPECT_EQ(view->rank->text(), "100+") << "while the list is asked for";
+  EXPECT_EQ(view->num->text(), "0");
+  Settle();
+  EXPECT_EQ(view->rank->text(), "100+") << "a failed request draws no earlier player's rank";
+  EXPECT_EQ(view->num->text(), "0");
+  EXPECT_EQ(view->colorCtr->selectedIndex(), 0);
+  EXPECT_EQ(view->myRank, RankView::kNotRanked);
+  tips.clear();
+  ASSERT_TRUE(Tap(view->myBtn));
+  EXPECT_EQ(tips, (std::vector<std::string>{"暂未上榜!"}));
+
+  // The same player reopening: a failed request draws their own row of the last answer again.
+  transport->Queue("/rank/list", RankAnswer(Json::array(), {{"k", 2}, {"v", 90}}));
+  UIManager::PopView("Main", true);
+  RankView::ShowView();
+  Settle();
+  UIManager::PopView("Main", true);
+  transport->Queue("/rank/list", Refused());
+  RankView::ShowView();
+  Settle();
+  EXPECT_EQ(view->rank->text(), "2");
+  EXPECT_EQ(view->myRank, 2);
 }
 
 TEST_F(RankScreens, EachRankAnimatesOnceUntilTheTabChangesOrTheScreenHides) {
