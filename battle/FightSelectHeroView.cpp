@@ -201,9 +201,9 @@ async::Task<void> FightSelectHeroView::ChangeIdleSquad(int32_t heroId) {
   RoleModel* role = roleModel;
   Result result = co_await RoleController::ChangeSquad(sent);
   if (!result.IsOk()) {
-    // The server keeps the old squad: so does the phone, unless an answer changed it since; an
-    // idle page shown meanwhile puts it back on its field.
-    if (changedOwn && role->main().squad == sent) {
+    // The server keeps the old squad: so does the phone, unless an answer changed it since or
+    // the player logged out; an idle page shown meanwhile puts it back on its field.
+    if (changedOwn && result.code != StatusCode::SessionEnded && role->main().squad == sent) {
       role->main().squad = before;
       EventCenter::Broadcast(GameEvent::squadChange);
     }

@@ -524,7 +524,8 @@ async::Task<void> FightSpaceView::Report() {
   hold.Release();
   reporting_ = false;
   if (!result.IsOk()) {
-    ShowFailure(result.message);
+    // A report sent before a log-out offers the next player nothing.
+    if (result.code != StatusCode::SessionEnded) ShowFailure(result.message);
     co_return;
   }
   if (!result.items.empty()) AudioManager::PlayEffect("领取", 1);

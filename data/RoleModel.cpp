@@ -195,6 +195,7 @@ void RoleModel::RegisterListeners() {
   heroLvCache.clear();
   heroStarCache.clear();
   BaseController::SetAccessToken("");
+  BaseController::NewSession();  // answers to calls of the previous player are dropped
 
   EventCenter::AddListener(GameEvent::errorEvent, EventCenter::Method(this, &RoleModel::OnErrorEvent));
   for (const auto& [event, handler] : Listeners()) EventCenter::AddListener(event, EventCenter::Method(this, handler));

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kJsonError = "Json解析异常";
 constexpr const char* kAuthExpired = "授权已过期，请重新登录";
 constexpr const char* kCannotConnect = "无法连接服务器，请检查网络或联系管理员";
+constexpr const char* kSessionEnded = "已退出登录";
 // Longest tip made from outside text, in UTF-16 code units.
 constexpr size_t kTipLength = 200;
 
@@ -41,6 +42,7 @@ async::Task<Result> BaseController::Get(Request request) { return Send(std::move
 async::Task<Result> BaseController::Upload(Request request) { return Send(std::move(request), &Http::Upload); }
 
 async::Task<Result> BaseController::Send(Request request, Transport transport) {
+  const uint64_t sentIn = session;
   OnOpen(request);
   std::optional<HttpResult> httpResult;
   try {
@@ -49,6 +51,7 @@ async::Task<Result> BaseController::Send(Request request, Transport transport) {
     engine::LogCaught("request transport");
   }
   OnClose(request);
+  if (sentIn != session) co_return Dropped(request);
   if (!httpResult) {
     Result failed;
     BroadcastError(failed, nullptr, false);
@@ -88,6 +91,15 @@ Result BaseController::Normal(HttpResult httpResult) {
   } else {
     TransportFailed(result);
   }
+  return result;
+}
+
+// The answer of a call sent before a log-out: nothing of it reaches the next player.
+Result BaseController::Dropped(const Request& request) {
+  engine::Log::Info("Request: the answer" + Where(&request) + " came after a log-out and is dropped");
+  Result result;
+  result.code = StatusCode::SessionEnded;
+  result.message = kSessionEnded;
   return result;
 }
 

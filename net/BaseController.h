@@ -6,6 +6,10 @@
 //
 // Every call completes with a Result; nothing a listener, hook, callback or the transport
 // throws leaves a call, and the loading lock is released on every path.
+//
+// Calls belong to the session in which they were sent. An answer (or failure) of a call sent
+// before NewSession() is dropped: no change, hook, error event, tip or server time; the call
+// completes with SessionEnded.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +64,9 @@ class BaseController {
   static void SetAccessToken(std::string token) { accessToken = std::move(token); }
   static const std::string& GetAccessToken() { return accessToken; }
 
+  // Starts a new session (the player model does on registration, so at start-up and log-out).
+  static void NewSession() { ++session; }
+
   // Shows the loading overlay after the given delay in seconds.
   static void OnOpenUI(std::function<void(float)> cb) { openCb = std::move(cb); }
   // Hides the loading overlay.
@@ -85,6 +92,7 @@ class BaseController {
   static void OnClose(const Request& request);
   static Result OnBroadcast(HttpResult httpResult, const Request& request);
   static Result Normal(HttpResult httpResult);
+  static Result Dropped(const Request& request);
   static void Answer(Result& result, std::string_view text, const Request* request);
   static void Announce(const Json& data, const Request* request, Result& result);
   static void TransportFailed(Result& result);
@@ -109,4 +117,5 @@ class BaseController {
   static inline std::function<void(const std::string&)> msgCb;
   static inline std::function<void(int64_t)> timestampCb;
   static inline int32_t useOpenHttpNum = 0;
+  static inline uint64_t session = 0;
 };

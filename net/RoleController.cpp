@@ -19,9 +19,11 @@ void RoleController::TryGetAdFree(std::function<void()> action) {
 
 async::Task<void> RoleController::PollAdFree(std::function<void()> action) {
   ShowAdFreeOverlay(true);
+  bool loggedOut = false;  // the reward belonged to the previous player
   try {
     for (int i = 0; i < kAdFreeTries && Http::ConnectNetwork(); ++i) {
       const Result result = co_await GetAdFree();
+      loggedOut = result.code == StatusCode::SessionEnded;
       if (!result.IsOk() || (hasAdFreeVoucher && hasAdFreeVoucher())) break;
       co_await async::Delay(kAdFreePause);
     }
@@ -29,7 +31,7 @@ async::Task<void> RoleController::PollAdFree(std::function<void()> action) {
     engine::LogCaught("RoleController.TryGetAdFree");
   }
   ShowAdFreeOverlay(false);
-  if (action) engine::Guarded("RoleController.TryGetAdFree action", action);
+  if (action && !loggedOut) engine::Guarded("RoleController.TryGetAdFree action", action);
 }
 
 // The pipeline's loading overlay, shown as a plain view: it keeps the delay it last stored.

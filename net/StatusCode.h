@@ -10,6 +10,7 @@
 
 enum class StatusCode : int32_t {
   // client side
+  SessionEnded = -6,  // the call was sent before a log-out; its answer was dropped
   UnConnectNetwork = -5,
   NoGMModel = -4,
   AttestationOfFailure = -3,

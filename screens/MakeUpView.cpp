@@ -29,7 +29,7 @@ bool CompensatingChannel() {
 }  // namespace
 
 MakeUpView* MakeUpView::ShowView(const Result& result) {
-  if (!CompensatingChannel()) return nullptr;
+  if (!CompensatingChannel() || result.code == StatusCode::SessionEnded) return nullptr;
   if (Http::ConnectNetwork() && result.code != StatusCode::NoResource) return nullptr;
   return UIManager::ShowView<MakeUpView>("Main", "MakeUp", true, false);
 }

@@ -210,6 +210,22 @@ TEST_F(Report, AFailedCallOffersRetryWhichSendsTheSameRecordAndExitWhichLeavesTh
   EXPECT_TRUE(UIManager::GetStack("Main")->empty());
 }
 
+TEST_F(Report, AReportAnsweredAfterALogOutOffersTheNextPlayerNeitherDialogNorSettlement) {
+  for (const char* answer : {R"({"statusCode":500,"message":"x"})", R"({"statusCode":200})"}) {
+    transport->Queue("/Role/fightNumber", testsupport::OkAnswer(answer), 20);
+    FightSpaceView* field = WinQuickly();
+    Frame(35);
+    ASSERT_EQ(transport->pending(), 1u) << answer;
+    GameModel::Init();  // logging out while the report is on its way
+    Frame(25);
+    EXPECT_EQ(transport->pending(), 0u) << answer;
+    EXPECT_FALSE(field->reporting()) << answer;
+    EXPECT_FALSE(UIManager::IsShowing("组件-确认窗口")) << answer;
+    EXPECT_FALSE(UIManager::IsShowing("FightSettlement")) << answer;
+    UIManager::PopAllView("Main");
+  }
+}
+
 TEST_F(Report, WhileTheReportIsPendingNothingOnScreenCanBeClicked) {
   transport->Queue("/Role/fightNumber", testsupport::OkAnswer(R"({"statusCode":200})"), 20);
   auto exit = std::make_shared<ui::Button>();

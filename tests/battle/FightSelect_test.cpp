@@ -228,6 +228,18 @@ TEST_F(Picker, TheIdleSquadChangesOnTheServerAndClosesOnlyWhenAccepted) {
   EXPECT_EQ(transport->requests().size(), 2u);
 }
 
+TEST_F(Picker, AnIdleChangeAnsweredAfterALogOutLeavesTheNextPlayersSquadAlone) {
+  role->main().squad = {1, 2, 0, 0, 0};
+  FightSelectHeroView* picker = Open(SelectType::选择挂机英雄, 2);
+  ASSERT_TRUE(Select(picker, 1));
+  transport->Queue("/Role/changeSquad", Refused(), 3);
+  ASSERT_TRUE(Tap(picker->okBtn));
+  GameModel::Init();  // logging out while the change is on its way
+  role->main().squad = {0, 2, 1, 0, 0};  // the next login's squad
+  Settle();
+  EXPECT_EQ(role->main().squad, (Squad{0, 2, 1, 0, 0})) << "not the previous player's squad";
+}
+
 TEST_F(Picker, ARefusedIdleChangeThatThePlayerDidNotWaitForLeavesTheIdlePageOnTheServersSquad) {
   const Squad kept{1, 0, 0, 0, 0};
   role->main().squad = kept;

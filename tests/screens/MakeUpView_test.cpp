@@ -77,6 +77,7 @@ TEST_F(CompensationTest, TheScreenOpensOnlyWithoutNetworkOrWhenTheServerHadNoRew
       {"no network", ChannelID::Drux, false, StatusCode::UnConnectNetwork, true},
       {"Gorvel", ChannelID::Gorvel, true, StatusCode::NoResource, false},
       {"WeChat without network", ChannelID::WeChat, false, StatusCode::NoResource, false},
+      {"sent before a log-out", ChannelID::Drux, false, StatusCode::SessionEnded, false},
   };
   for (const Case& c : cases) {
     Channel(c.channel);
@@ -273,6 +274,21 @@ TEST_F(BalloonTest, TheAdvertLeadsThroughTheVoucherPollToTheTenfoldClaimWhichMay
   EXPECT_EQ(SentCount(kReward), 2u);
   EXPECT_EQ(Claimed(), 1);
   EXPECT_FALSE(Showing(ComName::Ball));
+}
+
+TEST_F(BalloonTest, AVoucherPollAnsweredAfterALogOutClaimsNothingForTheNextPlayer) {
+  ASSERT_TRUE(Tap(view->get10Btn));
+  ASSERT_NE(Advert(), nullptr);
+  Reply(kVoucherPoll, Json::array(), 3);
+  ADConfirmView::callback(true);
+  Frames(1, 0.1f);
+  ASSERT_EQ(SentCount(kVoucherPoll), 1u);
+  GameModel::Init();  // logging out while the poll is on its way
+  Frames(20, 0.1f);
+  EXPECT_EQ(SentCount(kVoucherPoll), 1u) << "the poll ends";
+  EXPECT_EQ(SentCount(kReward), 0u) << "no claim in the previous player's name";
+  EXPECT_FALSE(Showing(ComName::MakeUp));
+  EXPECT_FALSE(Showing("组件-加载界面")) << "the poll's overlay is gone";
 }
 
 }  // namespace
