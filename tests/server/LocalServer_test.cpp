@@ -137,7 +137,8 @@ TEST_F(ServerTest, AfterABindTheFormerNameStillLogsIntoTheSamePlayer) {
   Login("former01");
   ASSERT_TRUE(Await(RoleController::ChangeName("阿福")).IsOk());
   const std::string id = role->main().playerId;
-  const Json first = *Await(UserController::Login("former01", "secret1")).GetData();
+  const std::string firstOpenId =
+      (*Await(UserController::Login("former01", "secret1")).GetData())["openId"].get<std::string>();
   ASSERT_TRUE(Await(UserController::AccountBind("bound001", "newpass1", "former01", "secret1")).IsOk());
 
   // A later start on the same server file, the saved login first: the channel's and the plain one.
@@ -150,8 +151,8 @@ TEST_F(ServerTest, AfterABindTheFormerNameStillLogsIntoTheSamePlayer) {
     const Result r = Await(UserController::Login(account, password));
     return r.IsOk() ? (*r.GetData())["openId"].get<std::string>() : "refused " + std::to_string(int(r.code));
   };
-  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]);
-  EXPECT_EQ(openIdOf("bound001", "newpass1"), first["openId"]);
+  EXPECT_EQ(openIdOf("former01", "secret1"), firstOpenId);
+  EXPECT_EQ(openIdOf("bound001", "newpass1"), firstOpenId);
   const Json answer = *Await(UserController::Login("former01", "secret1")).GetData();
   EXPECT_EQ(answer["account"], "bound001") << "the login answers with the account as it is now";
   EXPECT_EQ(answer["type"], 2);
@@ -172,7 +173,7 @@ TEST_F(ServerTest, AfterABindTheFormerNameStillLogsIntoTheSamePlayer) {
             StatusCode::AccountRegistered);
   EXPECT_EQ(Await(UserController::AccountBind("bound001", "mypass12", "other001", "secret1")).code,
             StatusCode::AccountRegistered);
-  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]) << "a refused bind changes nothing";
+  EXPECT_EQ(openIdOf("former01", "secret1"), firstOpenId) << "a refused bind changes nothing";
 
   // A second bind, even from the former name: every earlier name goes on logging in; a name the
   // account already has is refused like a stranger's.
@@ -183,18 +184,18 @@ TEST_F(ServerTest, AfterABindTheFormerNameStillLogsIntoTheSamePlayer) {
   const Result second = Await(UserController::AccountBind("bound002", "pass0002", "former01", "secret1"));
   ASSERT_TRUE(second.IsOk()) << second.message;
   EXPECT_EQ(*second.GetData(), (Json{{"type", 2}, {"account", "bound002"}}));
-  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]);
-  EXPECT_EQ(openIdOf("bound001", "newpass1"), first["openId"]);
-  EXPECT_EQ(openIdOf("bound002", "pass0002"), first["openId"]);
+  EXPECT_EQ(openIdOf("former01", "secret1"), firstOpenId);
+  EXPECT_EQ(openIdOf("bound001", "newpass1"), firstOpenId);
+  EXPECT_EQ(openIdOf("bound002", "pass0002"), firstOpenId);
 
   // A password change touches the name it was given only, and ends every session of the account.
   ASSERT_TRUE(Await(UserController::ResetPassword("bound002", "pass0002", "pass0003")).IsOk());
-  EXPECT_EQ(openIdOf("bound002", "pass0003"), first["openId"]);
-  EXPECT_EQ(openIdOf("former01", "secret1"), first["openId"]) << "the saved login goes on";
+  EXPECT_EQ(openIdOf("bound002", "pass0003"), firstOpenId);
+  EXPECT_EQ(openIdOf("former01", "secret1"), firstOpenId) << "the saved login goes on";
   ASSERT_TRUE(Await(UserController::ResetPassword("former01", "secret1", "secret2")).IsOk());
   EXPECT_EQ(Await(UserController::Login("former01", "secret1")).code, StatusCode::PasswordMistake);
-  EXPECT_EQ(openIdOf("former01", "secret2"), first["openId"]);
-  EXPECT_EQ(openIdOf("bound002", "pass0003"), first["openId"]);
+  EXPECT_EQ(openIdOf("former01", "secret2"), firstOpenId);
+  EXPECT_EQ(openIdOf("bound002", "pass0003"), firstOpenId);
 }
 
 TEST_F(ServerTest, RepeatedWrongPasswordsMakeTheAccountWaitLongerEachTime) {
