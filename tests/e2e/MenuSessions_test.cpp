@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "net/BaseController.h"
 #include "platform/engine/clock.h"
+#include "platform/ui/ui.h"
 #include "screens/RankView.h"
 #include "screens/WeekSignInView.h"
 #include "tests/e2e/session_fixture.h"
@@ -201,10 +203,14 @@ TEST_F(MenuSessionTest, TheDailyRewardAndTheWeeklySignInPayOnceADay) {
   EXPECT_TRUE(paid) << "the reward shown arrived: " << signedIn["items"].dump() << " after " << daily["items"].dump();
   EXPECT_EQ(signIn->viewCtr->selectedIndex(), 1);
 
-  // A second sign-in the same day is refused and pays nothing.
-  ASSERT_TRUE(Play("click WeekSignIn/getBtn\n"
-                   "frames 20\n"));
-  EXPECT_TRUE(ShowsText("今日已签到"));
+  // A second sign-in the same day is not offered; asked for anyway, the server refuses it and
+  // pays nothing.
+  EXPECT_FALSE(signIn->getBtn->visible());
+  EXPECT_FALSE(signIn->get2Btn->visible());
+  const Json again = Json::parse(
+      server->HandleGame("/Role/getWeek", R"({"ad":false})", "Bearer " + BaseController::GetAccessToken()).body,
+      nullptr, false);
+  EXPECT_EQ(again.value("message", ""), "今日已签到") << again.dump();
   EXPECT_EQ(Player()["items"], signedIn["items"]);
   EXPECT_EQ(Player()["role"]["lastWeekTime"], signedIn["role"]["lastWeekTime"]);
   ASSERT_TRUE(Play("click WeekSignIn/backBtn\n"

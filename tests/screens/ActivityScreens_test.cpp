@@ -199,6 +199,31 @@ TEST_F(WeekSignIn, ThePageFlipsByItselfWhenTheServerClockReachesTheLock) {
   EXPECT_EQ(AllSent(), 0u);
 }
 
+// While today's reward is taken neither claim is offered: no request, no advert watched for
+// a reward the server can only refuse. Both come back when the lock ends.
+TEST_F(WeekSignIn, TheTakenPageOffersNeitherClaimUntilTheLockEnds) {
+  const int64_t now = TimeExtenstion::GetNowTime(true);
+  Change(GameEvent::roleChange, {{"lastWeekTime", now + 2000}});
+  WeekSignInView* view = Open();
+  ASSERT_EQ(view->viewCtr->selectedIndex(), 1);
+  EXPECT_FALSE(Tap(view->getBtn));
+  EXPECT_FALSE(Tap(view->get2Btn));
+  Settle();
+  EXPECT_FALSE(PopupShowing(ADConfirmView::classView.get())) << "no advert for a taken reward";
+  EXPECT_EQ(AllSent(), 0u);
+
+  engine::Clock::SetFixed(testsupport::kFixedUtcMs + 2000, testsupport::kUtcPlus8Ms);
+  Frames(1);
+  ASSERT_EQ(view->viewCtr->selectedIndex(), 0);
+  ASSERT_TRUE(Tap(view->get2Btn));
+  EXPECT_TRUE(PopupShowing(ADConfirmView::classView.get()));
+  ui::Root::inst().HidePopup();
+  transport->Queue("/Role/getWeek", Changes({}));
+  ASSERT_TRUE(Tap(view->getBtn));
+  Settle();
+  EXPECT_EQ(Bodies("/Role/getWeek"), (std::vector<Json>{{{"ad", false}}}));
+}
+
 TEST_F(WeekSignIn, TheSingleRewardAndTheDoubledOneForAVoucherAskTheServerAtOnce) {
   WeekSignInView* view = Open();
   transport->Queue("/Role/getWeek", Changes({}));
