@@ -5,6 +5,7 @@
 #include "core/ReflectFields.h"
 #include "data/SysGlobal.h"
 #include "net/Result.h"
+#include "net/StatusCode.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
 #include "screens/RankRow.h"
@@ -69,7 +70,8 @@ async::Task<void> RankBoard::Request(int32_t type, bool check, int32_t back) {
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(type - 1);
   std::weak_ptr<BaseComponent> alive = weak_from_this();
   const Result result = co_await Fetch(type);
-  if (alive.expired() || result.IsOk()) co_return;
+  // A call of an earlier session says nothing about what the next player sees.
+  if (alive.expired() || result.IsOk() || result.code == StatusCode::SessionEnded) co_return;
   currentType = back;
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(back - 1);
   Redraw();
