@@ -52,6 +52,7 @@ void RankBoard::OnCreate() {
 
 void RankBoard::OnActivate() {
   UIComponent::OnActivate();
+  shown_ = true;
   EventCenter::AddListener(ListEvent(), EventCenter::Method(this, &RankBoard::OnListChange));
   if (list != nullptr) list->SetNumItems(0);
   async::Spawn(Request(currentType, false, currentType), "rank list");
@@ -59,6 +60,7 @@ void RankBoard::OnActivate() {
 
 void RankBoard::OnDeactivate() {
   UIComponent::OnDeactivate();
+  shown_ = false;
   actionDict.clear();
   EventCenter::RemoveListener(ListEvent(), EventCenter::Method(this, &RankBoard::OnListChange));
 }
@@ -74,7 +76,8 @@ async::Task<void> RankBoard::Request(int32_t type, bool check, int32_t back) {
   if (alive.expired() || result.IsOk() || result.code == StatusCode::SessionEnded) co_return;
   currentType = back;
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(back - 1);
-  Redraw();
+  // Rows drawn on a hidden screen would keep the next showing from animating them.
+  if (shown_) Redraw();
 }
 
 void RankBoard::Redraw() { OnListChange(Json(rankList)); }

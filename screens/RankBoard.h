@@ -73,4 +73,5 @@ class RankBoard : public UIComponent {
 
  private:
   void RenderRow(int index, ui::Component* cell);
+  bool shown_ = false;  // between activation and deactivation
 };

@@ -235,6 +235,26 @@ TEST_F(RankScreens, EachRankAnimatesOnceUntilTheTabChangesOrTheScreenHides) {
   EXPECT_EQ(playing(), (std::vector<bool>{true, true}));
 }
 
+TEST_F(RankScreens, AFailedAnswerArrivingAfterTheScreenHidesLeavesTheNextShowingsAnimations) {
+  Json rows = Json::array({Row(1, "2001", "甲", 900), Row(2, "2002", "乙", 800)});
+  RankView* view = OpenRank(RankAnswer(rows, nullptr));
+  transport->Queue("/rank/list", Refused(), 5);
+  ASSERT_TRUE(Tap(view->rank2Btn));
+  Frames(1, 0.1f);
+  UIManager::PopView("Main", true);
+  Settle(10);
+  ASSERT_EQ(transport->pending(), 0u);
+  EXPECT_EQ(view->currentType, 1) << "the screen reopens on the tab it showed";
+
+  transport->Queue("/rank/list", RankAnswer(rows, nullptr));
+  EXPECT_EQ(RankView::ShowView(), view);
+  Frames(3, 0.02f);
+  EXPECT_EQ(Bodies("/rank/list").back(), (Json{{"type", 1}}));
+  std::vector<bool> playing;
+  for (ui::Component* cell : Cells(view->list)) playing.push_back(cell->GetTransition("t0")->playing());
+  EXPECT_EQ(playing, (std::vector<bool>{true, true}));
+}
+
 TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
   struct Screen {
     const char* path;
