@@ -190,6 +190,8 @@ TEST_F(IdlePage, TheIncomeIsRefreshedEverySecondWhileShownAndStopsWithAnEmptiedS
   EXPECT_EQ(page->time->text(), "01:00:00");
   UIManager::PopView("Main");
   EXPECT_EQ(page->time->text(), "01:00:05");
+  Pass(1000);
+  EXPECT_EQ(page->time->text(), "01:00:06") << "the refresh runs again after the page came back";
 
   // The server empties the squad: the income is cleared and the refresh ends.
   role->main().squad = {0, 0, 0, 0, 0};
