@@ -68,6 +68,8 @@ void FightSelectHeroView::OnCreate() {
   if (list != nullptr) {
     list->SetVirtual();
     list->itemRenderer = [this](int i, const ui::Object::Ptr& cell) { RenderCard(i, cell.get()); };
+    // The cards are no buttons: the chosen one shows its mark.
+    list->onClickItem.Add([this](const ui::Object::Ptr&) { list->RefreshVirtualList(); });
   }
   if (heroBox != nullptr) {
     std::vector<std::string> items{"全部"};
@@ -105,6 +107,7 @@ void FightSelectHeroView::LoadList() {
     if (id != 0 && it != heroes.end()) selected = static_cast<int>(it - heroes.begin());
   }
   list->SetSelectedIndex(selected);
+  list->RefreshVirtualList();
 }
 
 Hero* FightSelectHeroView::Listed(int i) const {
@@ -118,8 +121,9 @@ Hero* FightSelectHeroView::Selected() const { return Listed(list != nullptr ? li
 void FightSelectHeroView::RenderCard(int i, ui::Object* cell) {
   const Hero* hero = Listed(i);
   if (hero == nullptr) return;
-  if (auto* card = AddComponent<HeroItem>(dynamic_cast<ui::Component*>(cell)))
-    card->SetInfo(*hero)->SetIsUp(selectType)->Fresh()->HideBtns();
+  auto* row = dynamic_cast<ui::Component*>(cell);
+  if (auto* card = AddComponent<HeroItem>(row)) card->SetInfo(*hero)->SetIsUp(selectType)->Fresh()->HideBtns();
+  if (auto mark = row != nullptr ? row->GetChild("selectMark") : nullptr) mark->SetVisible(i == list->selectedIndex());
 }
 
 void FightSelectHeroView::OnDown() {

@@ -100,6 +100,38 @@ TEST_F(Picker, TheListShowsTheCardsOfTheKindWithTheTurretOfThePlacePreselected) 
   EXPECT_EQ(picker->Selected(), nullptr);
 }
 
+TEST_F(Picker, TheChosenCardIsMarkedOnThePreselectionAndOnATap) {
+  *role->numberSquad() = Places({0, 0, 3});
+  FightSelectHeroView* picker = Open(SelectType::关卡, 2);
+  ASSERT_NE(picker, nullptr);
+  // The ids whose card shows the mark, over the cells made.
+  auto marked = [picker] {
+    std::vector<int32_t> ids;
+    for (size_t c = 0; c < picker->list->numChildren(); ++c) {
+      auto cell = std::dynamic_pointer_cast<ui::Component>(picker->list->GetChildAt(c));
+      auto mark = cell->GetChild("selectMark");
+      EXPECT_TRUE(mark) << "the card has its mark";
+      if (mark && mark->visible())
+        ids.push_back(picker->heroes[static_cast<size_t>(picker->list->ChildIndexToItemIndex(static_cast<int>(c)))]);
+    }
+    return ids;
+  };
+  EXPECT_EQ(marked(), (std::vector<int32_t>{3}));
+
+  // A tap on the first card (not the place's turret) chooses it.
+  ASSERT_NE(picker->heroes.front(), 3);
+  ui::Object* first = picker->list->GetChildAt(static_cast<size_t>(picker->list->ItemIndexToChildIndex(0))).get();
+  ASSERT_TRUE(Tap(first));
+  ASSERT_NE(picker->Selected(), nullptr);
+  EXPECT_EQ(picker->Selected()->id, picker->heroes.front());
+  EXPECT_EQ(marked(), (std::vector<int32_t>{picker->heroes.front()}));
+
+  // An empty place: no card marked.
+  UIManager::PopView("Main");
+  Open(SelectType::关卡, 0);
+  EXPECT_TRUE(marked().empty());
+}
+
 TEST_F(Picker, NothingIsPreselectedForAnEmptyPlaceOrAPlaceBeyondTheSquad) {
   *role->numberSquad() = Places({3});
   for (int32_t place : {1, 17, 18, -1}) {
