@@ -248,13 +248,19 @@ void LoginZupView::LoginZup() {
   if (Channel() != ChannelID::Kwintu) return;
   std::weak_ptr<BaseComponent> alive = weak_from_this();
   KwintuSDK::Login([this, alive](const std::string& unionid, const std::string&) {
-    if (alive.expired()) return;
+    if (!StillOpen(alive)) return;
     if (unionid.empty()) {
       engine::Log::Error("LoginZupView: the channel login gave no union id");
       return;
     }
     QuickLogin(unionid, unionid);
   });
+}
+
+bool LoginZupView::StillOpen(const std::weak_ptr<BaseComponent>& alive) const {
+  // A channel SDK may answer long after the player got in another way (or left for a form);
+  // only the screen still shown logs in with it.
+  return !alive.expired() && IsShowing(view);
 }
 
 void LoginZupView::LoginDrux() {
@@ -267,7 +273,7 @@ void LoginZupView::LoginSignInWithAppleID() {
   std::weak_ptr<BaseComponent> alive = weak_from_this();
   SdkManager::Instance()->userSdk().LoginSignInWithAppleID(
       [this, alive](bool isLogined, const std::string& playerIdOrMsg) {
-        if (alive.expired()) return;
+        if (!StillOpen(alive)) return;
         if (!isLogined) {
           PopTip(StringExtension::Red(playerIdOrMsg));
           return;
@@ -277,7 +283,7 @@ void LoginZupView::LoginSignInWithAppleID() {
           return;
         }
         KwintuSDK::Startup(true, playerIdOrMsg, [this, alive, playerIdOrMsg](const std::string&, const std::string&) {
-          if (!alive.expired()) QuickLogin(playerIdOrMsg, playerIdOrMsg);
+          if (StillOpen(alive)) QuickLogin(playerIdOrMsg, playerIdOrMsg);
         });
       });
 }
@@ -302,7 +308,7 @@ async::Task<void> LoginZupView::OnLogin() {
   if (third.empty()) third = DataText(result, "openId").value_or("");
   std::weak_ptr<BaseComponent> weak = alive;
   KwintuSDK::Startup(true, third, [this, weak, result, account, password](const std::string&, const std::string&) {
-    if (weak.expired()) return;
+    if (!StillOpen(weak)) return;
     UpdateUserData(result, account, password);
     InitFrom(result);
   });

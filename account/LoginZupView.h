@@ -68,6 +68,8 @@ class LoginZupView : public UIComponent {
   async::Task<void> QuickPlay();
   void QuickLogin(const std::string& account, const std::string& password);
   void LoginZup();
+  // A channel SDK's answer still belongs to this screen: the view lives and is shown.
+  bool StillOpen(const std::weak_ptr<BaseComponent>& alive) const;
   void LoginDrux();
   void LoginSignInWithAppleID();
   async::Task<void> OnLogin();

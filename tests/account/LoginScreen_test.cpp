@@ -390,6 +390,55 @@ TEST_F(LoginScreenTest, TheKwintuButtonLogsInWithTheStoresUnionIdOnceTheStoreAns
   EXPECT_EQ(Sent(kRegAndLogin), (std::vector<Json>{{{"account", unionId}, {"password", Md5(unionId)}}}));
 }
 
+TEST_F(LoginScreenTest, AStoreAnswerAfterThePlayerGotInByAnotherLoginIsIgnored) {
+  TORVESSA_DEVICE_FLAVOUR_ONLY();
+  UserModel::SetOkPrivacyGlobal(true);
+  Start(ChannelID::Kwintu);
+
+  // The store's login window is left open; the player gets in with the account login.
+  Device::ScriptStandIn(Device::StandIn::KwintuLogin, Device::StandInAnswer::Silent);
+  ASSERT_TRUE(Tap(login()->zupLogin));
+  const auto storeLogin = Device::LastProxy(KwintuSDK::CallbackInterface);
+  ASSERT_NE(storeLogin, nullptr);
+  Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Answer);
+  Script(kLogin, Ok({{"token", "tok-a"}, {"openId", "open-a"}, {"third", "third-a"}, {"type", 2}, {"account", "player-a"}}));
+  ScriptInit("42");
+  TypeLogin("player-a", "secret-a");
+  ASSERT_TRUE(Tap(login()->loginBtn));
+  ASSERT_TRUE(ReachesMain());
+  storeLogin->Invoke("onSuccess", {std::string("late-union"), std::string("late-open")});
+  Wait(1);
+  EXPECT_EQ(Count(kRegAndLogin), 0u) << "the store's late login does not log in a second account";
+  EXPECT_EQ(Count("/role/init"), 1u);
+  EXPECT_EQ(user()->GetNowUser()->account, "player-a");
+  EXPECT_TRUE(Showing(ComName::Main));
+
+  // The store's start for an account login is left pending; the player gets in with the store
+  // login; the late start saves nothing and loads no other state.
+  AppHotfix::Logout();
+  user()->Logout();
+  Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Silent);
+  Script(kLogin, Ok({{"token", "tok-b"}, {"openId", "open-b"}, {"third", "third-b"}, {"type", 2}, {"account", "player-b"}}));
+  TypeLogin("player-b", "secret-b");
+  ASSERT_TRUE(Tap(login()->loginBtn));
+  ASSERT_TRUE(Until([this] { return Count(kLogin) == 2; }));
+  Wait(0.5);
+  const auto storeStart = Device::LastProxy(KwintuSDK::CallbackInterface);
+  ASSERT_NE(storeStart, nullptr);
+  const std::string unionId = "kwintu-union-" + Device::DefaultDeviceId();
+  ScriptLogin(kRegAndLogin, unionId, 0, "tok-c", "open-c");
+  ScriptInit("43");
+  Device::ScriptStandIn(Device::StandIn::KwintuLogin, Device::StandInAnswer::Answer);
+  ASSERT_TRUE(Tap(login()->zupLogin));
+  ASSERT_TRUE(ReachesMain());
+  storeStart->Invoke("onSuccess", {std::string("u"), std::string("o")});
+  Wait(1);
+  EXPECT_EQ(Count("/role/init"), 2u);
+  EXPECT_EQ(Sent("/role/init").back(), (Json{{"token", "tok-c"}, {"openId", "open-c"}}));
+  EXPECT_EQ(user()->GetNowUser()->account, unionId);
+  EXPECT_FALSE(user()->GetUser("player-b")) << "the late start saves no account";
+}
+
 TEST_F(LoginScreenTest, TheDruxButtonWaitsForTheAntiAddictionUser) {
   TORVESSA_DEVICE_FLAVOUR_ONLY();
   UserModel::SetOkPrivacyGlobal(true);
