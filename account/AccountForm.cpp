@@ -117,9 +117,6 @@ void AccountFormView::OnActivate() {
 }
 
 void AccountFormView::BackToLogin() {
-  // A form the player has already left returned to the login screen then; an answer that
-  // comes later must not show it again (over the main screen once the player is in).
-  if (!IsShowing(view)) return;
   Close();
   LoginZupView::ShowView();
 }

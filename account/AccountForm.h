@@ -83,8 +83,7 @@ class AccountFormView : public UIComponent {
   virtual void OnBack() = 0;
   // The form's checks and call; runs only with the consent given.
   virtual async::Task<void> OnConfirm() = 0;
-  // Closes the form and shows the login screen (which then tries the automatic login); does
-  // nothing once the form is no longer shown.
+  // Closes the form and shows the login screen (which then tries the automatic login).
   void BackToLogin();
   // The account and password when the registration checks pass; else the failing check's tip
   // is shown and nothing is returned.

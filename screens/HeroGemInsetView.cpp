@@ -56,7 +56,6 @@ void HeroGemInsetView::OnCreate() {
 
 void HeroGemInsetView::OnActivate() {
   UIComponent::OnActivate();
-  ++showing_;
   const Hero* hero = roleModel != nullptr ? roleModel->GetHero(heroId) : nullptr;
   if (hero == nullptr) engine::Log::Warning("HeroGemInsetView: no turret " + std::to_string(heroId));
   if (list != nullptr) list->SetNumItems(hero != nullptr ? static_cast<int>(hero->gems.size()) : 0);
@@ -116,10 +115,8 @@ async::Task<void> HeroGemInsetView::Inset() {
     co_return;
   }
   auto alive = weak_from_this();
-  const int began = showing_;
   const Result result = co_await RoleController::GemInset(heroId, gemIndex, *resSysId);
-  // Left meanwhile: a later showing keeps its choices and stays open.
-  if (!result.IsOk() || alive.expired() || showing_ != began) co_return;
+  if (!result.IsOk() || alive.expired()) co_return;
   touchLevelBox = false;
   FreshLevelBox();
   Close();

@@ -40,5 +40,4 @@ class HeroGemInsetView : public UIComponent {
   void RenderHole(int index, ui::Object* item);
   void FreshLevelBox();
   async::Task<void> Inset();
-  int showing_ = 0;  // counts the showings: an inlay closes only the one it began in
 };

@@ -56,7 +56,6 @@ void LuckyDrawResultView::OnCreate() {
 
 void LuckyDrawResultView::OnActivate() {
   UIComponent::OnActivate();
-  ++showing_;
   Fresh();
 }
 
@@ -93,13 +92,11 @@ async::Task<void> LuckyDrawResultView::DrawAgain() {
   const SysLuckyDraw* kind = SysLuckyDrawController::GetBySysId(sysId);
   if (kind == nullptr || !LuckyDrawView::CheckCost(*kind, roleModel)) co_return;
   auto alive = weak_from_this();
-  const int began = showing_;
   const Result answer = co_await RoleController::LuckyDraw(sysId, true);
   if (!answer.IsOk() || alive.expired() || roleModel == nullptr) co_return;
   const reflect::Json* pools = answer.GetData(GameEvent::luckyDrawChange);
   const reflect::Json* rewards = answer.GetData(GameEvent::luckyDrawResult);
   roleModel->LuckyDrawResult(pools != nullptr ? *pools : reflect::Json(), rewards != nullptr ? *rewards : reflect::Json(),
                              false);
-  // Left meanwhile: no reveal, sound or new-turret overlay from behind the screens.
-  if (showing_ == began && IsShowing(view)) Fresh();
+  Fresh();
 }

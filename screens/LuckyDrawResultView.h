@@ -46,5 +46,4 @@ class LuckyDrawResultView : public UIComponent {
   // The reveal: pages, buttons, the luck value and the list.
   void Fresh();
   async::Task<void> DrawAgain();
-  int showing_ = 0;  // counts the showings: a draw again replays only in the one it began in
 };

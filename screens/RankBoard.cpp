@@ -5,7 +5,6 @@
 #include "core/ReflectFields.h"
 #include "data/SysGlobal.h"
 #include "net/Result.h"
-#include "net/StatusCode.h"
 #include "platform/async/scheduler.h"
 #include "platform/ui/ui.h"
 #include "screens/RankRow.h"
@@ -52,7 +51,6 @@ void RankBoard::OnCreate() {
 
 void RankBoard::OnActivate() {
   UIComponent::OnActivate();
-  shown_ = true;
   EventCenter::AddListener(ListEvent(), EventCenter::Method(this, &RankBoard::OnListChange));
   if (list != nullptr) list->SetNumItems(0);
   async::Spawn(Request(currentType, false, currentType), "rank list");
@@ -60,7 +58,6 @@ void RankBoard::OnActivate() {
 
 void RankBoard::OnDeactivate() {
   UIComponent::OnDeactivate();
-  shown_ = false;
   actionDict.clear();
   EventCenter::RemoveListener(ListEvent(), EventCenter::Method(this, &RankBoard::OnListChange));
 }
@@ -72,12 +69,10 @@ async::Task<void> RankBoard::Request(int32_t type, bool check, int32_t back) {
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(type - 1);
   std::weak_ptr<BaseComponent> alive = weak_from_this();
   const Result result = co_await Fetch(type);
-  // A call of an earlier session says nothing about what the next player sees.
-  if (alive.expired() || result.IsOk() || result.code == StatusCode::SessionEnded) co_return;
+  if (alive.expired() || result.IsOk()) co_return;
   currentType = back;
   if (viewCtr != nullptr) viewCtr->SetSelectedIndex(back - 1);
-  // Rows drawn on a hidden screen would keep the next showing from animating them.
-  if (shown_) Redraw();
+  Redraw();
 }
 
 void RankBoard::Redraw() { OnListChange(Json(rankList)); }

@@ -73,5 +73,4 @@ class RankBoard : public UIComponent {
 
  private:
   void RenderRow(int index, ui::Component* cell);
-  bool shown_ = false;  // between activation and deactivation
 };

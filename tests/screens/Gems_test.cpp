@@ -300,34 +300,6 @@ TEST_F(GemTest, TheInlayDialogOffersTheLevelsOfAnUnheldTypeAndInlaysTheChoice) {
   EXPECT_FALSE(dialog->touchLevelBox);
 }
 
-// The lock shows only after half a second: the dialog can be left and opened for another hole
-// while an inlay is on its way.
-TEST_F(GemTest, AnInlayAnsweredAfterTheDialogWasOpenedAgainLeavesTheNewShowing) {
-  OwnTurret(Turret(5, 2, 3, 1, {0, 0}));
-  OwnTurret(Turret(6, 1, 3, 1, {0, 0}));
-  Own({{Res(2, 1), 1}, {Res(3, 1), 1}});
-  HeroGemInsetView* dialog = HeroGemInsetView::ShowView(5, 0);
-  EXPECT_TRUE(Choose(dialog->gemBox, 1));
-  EXPECT_TRUE(Choose(dialog->levelBox, 0));
-  Reply("/Role/gemInset", Json::array(), 3);
-  EXPECT_TRUE(Tap(dialog->okBtn));
-  EXPECT_TRUE(Tap(dialog->backBtn));
-  ASSERT_EQ(HeroGemInsetView::ShowView(6, 1), dialog);
-  EXPECT_TRUE(Choose(dialog->gemBox, 2));
-  EXPECT_TRUE(Choose(dialog->levelBox, 0));
-  Step(5);
-  EXPECT_EQ(Sent("/Role/gemInset"), (Json{{"id", 5}, {"index", 0}, {"resSysId", Res(2, 1)}}));
-  EXPECT_TRUE(Showing(ComName::HeroGemInset)) << "the earlier inlay does not close the new showing";
-  EXPECT_TRUE(dialog->touchLevelBox) << "nor forget its level";
-  EXPECT_EQ(dialog->levelBox->value(), std::to_string(Res(3, 1)));
-
-  Reply("/Role/gemInset");
-  EXPECT_TRUE(Tap(dialog->okBtn));
-  Step();
-  EXPECT_EQ(Sent("/Role/gemInset", 1), (Json{{"id", 6}, {"index", 1}, {"resSysId", Res(3, 1)}}));
-  EXPECT_FALSE(Showing(ComName::HeroGemInset));
-}
-
 TEST_F(GemTest, ALevelChosenForOneTypeIsNotInlaidForAnother) {
   OwnTurret(Turret(5, 2, 3, 1, {0, 0}));
   Own({{Res(2, 1), 1}, {Res(3, 4), 1}});

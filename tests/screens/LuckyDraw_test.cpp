@@ -230,45 +230,6 @@ TEST_F(LuckyDrawTest, DrawAgainChecksTheCostDrawsTheSameKindAndReplaysTheReveal)
   EXPECT_EQ(SentCount(kDraw), 1u);
 }
 
-// The lock shows only after half a second: the overlay can be left while the draw is on its way.
-TEST_F(LuckyDrawTest, ADrawAgainAnsweredAfterTheOverlayWasLeftRevealsNothingBehindIt) {
-  struct Case {
-    const char* name;
-    ui::Button* LuckyDrawResultView::*leave;
-    bool toAuto;  // the player went on to the automatic run
-  };
-  const Case cases[] = {
-      {"closed", &LuckyDrawResultView::okBtn, false},
-      {"on to the automatic run", &LuckyDrawResultView::autoBtn, true},
-  };
-  OwnTurret(Turret(7, 2));
-  for (const Case& c : cases) {
-    Own({{kGold, 20000}});
-    LuckyDraw lucky;
-    lucky.sysId = kGoldSingle;
-    LuckyDrawResultView::ShowView(&lucky, RoleModel::LuckyDrawResult(Rewards(1)), true);
-    LuckyDrawResultView* result = Result();
-    Step(4);
-    ASSERT_TRUE(result->autoBtn->visible()) << c.name;
-
-    const size_t before = SentCount(kDraw);
-    ReplyDraw(kGoldSingle, Rewards(1, 1), 0, Items({{kGold, 15000}}));
-    EXPECT_TRUE(Tap(result->drawBtn)) << c.name;
-    EXPECT_TRUE(Tap(result->*c.leave)) << c.name;
-    sounds.clear();
-    Step(8);
-    EXPECT_EQ(SentCount(kDraw) - before, 1u) << c.name;
-    ASSERT_EQ(LuckyDrawResultView::result.size(), 1u) << c.name;
-    EXPECT_EQ(LuckyDrawResultView::result[0].type, 1) << "the new rewards are stored: " << c.name;
-    EXPECT_FALSE(Showing(ComName::LuckyDrawResult)) << c.name;
-    EXPECT_FALSE(Showing(ComName::NewHero)) << "no turret announced from a closed overlay: " << c.name;
-    EXPECT_TRUE(sounds.empty()) << "no reveal sound from a closed overlay: " << c.name;
-    EXPECT_EQ(Showing(ComName::LuckyDrawResultAuto), c.toAuto) << c.name;
-    UIManager::CloseView(ComName::LuckyDrawResultAuto);
-    Step(2);
-  }
-}
-
 TEST_F(LuckyDrawTest, AutomaticRunsStopAtTheChosenCountOrTheMeans) {
   struct Case {
     const char* name;

@@ -180,28 +180,6 @@ TEST_F(RankScreens, TheNextPlayerNeverSeesThePreviousPlayersOwnRow) {
   EXPECT_EQ(view->myRank, 2);
 }
 
-TEST_F(RankScreens, ALateAnswerToThePreviousPlayersTabDrawsNothingForTheNext) {
-  RankView* view = OpenRank(RankAnswer(Json::array({Row(7, kPlayer, "我自己", 40)}), {{"k", 7}, {"v", 40}}));
-  ASSERT_EQ(view->rank->text(), "7");
-  transport->Queue("/rank/list", RankAnswer(Json::array(), {{"k", 3}, {"v", 50}}), 10);
-  ASSERT_TRUE(Tap(view->rank2Btn));
-  Frames(1, 0.1f);
-
-  // Logging out while that answer is on its way; the next player logs in before it arrives.
-  UIManager::PopView("Main", true);
-  GameModel::Init();
-  Login("p2");
-  Settle(15);
-  ASSERT_EQ(transport->pending(), 0u);
-
-  transport->Queue("/rank/list", Refused());
-  RankView::ShowView();
-  Settle();
-  EXPECT_EQ(view->rank->text(), "100+") << "a failed request draws no earlier player's rank";
-  EXPECT_EQ(view->num->text(), "0");
-  EXPECT_EQ(view->myRank, RankView::kNotRanked);
-}
-
 TEST_F(RankScreens, EachRankAnimatesOnceUntilTheTabChangesOrTheScreenHides) {
   Json rows = Json::array({Row(1, "2001", "甲", 900), Row(2, "2002", "乙", 800)});
   transport->Queue("/rank/list", RankAnswer(rows, nullptr));
@@ -233,26 +211,6 @@ TEST_F(RankScreens, EachRankAnimatesOnceUntilTheTabChangesOrTheScreenHides) {
   answered();
   EXPECT_EQ(Bodies("/rank/list").back(), (Json{{"type", 2}})) << "the screen reopens on its last tab";
   EXPECT_EQ(playing(), (std::vector<bool>{true, true}));
-}
-
-TEST_F(RankScreens, AFailedAnswerArrivingAfterTheScreenHidesLeavesTheNextShowingsAnimations) {
-  Json rows = Json::array({Row(1, "2001", "甲", 900), Row(2, "2002", "乙", 800)});
-  RankView* view = OpenRank(RankAnswer(rows, nullptr));
-  transport->Queue("/rank/list", Refused(), 5);
-  ASSERT_TRUE(Tap(view->rank2Btn));
-  Frames(1, 0.1f);
-  UIManager::PopView("Main", true);
-  Settle(10);
-  ASSERT_EQ(transport->pending(), 0u);
-  EXPECT_EQ(view->currentType, 1) << "the screen reopens on the tab it showed";
-
-  transport->Queue("/rank/list", RankAnswer(rows, nullptr));
-  EXPECT_EQ(RankView::ShowView(), view);
-  Frames(3, 0.02f);
-  EXPECT_EQ(Bodies("/rank/list").back(), (Json{{"type", 1}}));
-  std::vector<bool> playing;
-  for (ui::Component* cell : Cells(view->list)) playing.push_back(cell->GetTransition("t0")->playing());
-  EXPECT_EQ(playing, (std::vector<bool>{true, true}));
 }
 
 TEST_F(RankScreens, TheLuckAndUnluckRanksUseTheirOwnListsTabsAndRankKey) {
