@@ -66,14 +66,18 @@ std::optional<std::string> AppHotfix::Main() {
   GameModel::Init();
 
   Step("BaseController callbacks");
-  BaseController::OnTime([](int64_t timestamp) { TimeExtenstion::SetTimeOffset(timestamp); });
-  BaseController::OnMsg([](const std::string& text) { UIManager::PopTip(text); });
-  BaseController::OnOpenUI([](float delay) { LoadingView::ShowView(delay); });
-  BaseController::OnCloseUI([] { LoadingView::HideView(); });
+  ConnectRequests();
 
   Step("AppHotfix.Init");
   Init();
   return std::nullopt;
+}
+
+void AppHotfix::ConnectRequests() {
+  BaseController::OnTime([](int64_t timestamp) { TimeExtenstion::SetTimeOffset(timestamp); });
+  BaseController::OnMsg([](const std::string& text) { UIManager::PopTip(text); });
+  BaseController::OnOpenUI([](float delay) { LoadingView::ShowView(delay); });
+  BaseController::OnCloseUI([] { LoadingView::HideView(); });
 }
 
 void AppHotfix::Init() {

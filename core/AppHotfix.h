@@ -9,6 +9,8 @@ class AppHotfix {
   // Runs the start-up steps in order; the reason when a step failed and start-up stopped.
   static std::optional<std::string> Main();
   static void Init();
+  // The request pipeline's server time, tips and loading overlay.
+  static void ConnectRequests();
   static void Logout();
 
   // The steps run so far, in order, for the start-up report and tests.

@@ -100,7 +100,6 @@ void MakeUpView::OnMakeUp() {
 
 async::Task<void> MakeUpView::MakeUp() {
   auto alive = weak_from_this();
-  const int began = showing;
   const Result result = co_await RoleController::MakeUp();
-  if (result.IsOk() && !alive.expired() && showing == began) SetStep(kGranted);
+  if (result.IsOk() && !alive.expired()) SetStep(kGranted);
 }

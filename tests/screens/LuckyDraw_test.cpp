@@ -16,6 +16,7 @@
 #include "screens/LuckyDrawResultView.h"
 #include "screens/LuckyDrawView.h"
 #include "screens/NewHeroView.h"
+#include "view/LoadingView.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -39,11 +40,11 @@ class LuckyDrawTest : public screentest::ScreenTest {
     return list;
   }
   // A draw answer: the pool state of the kind and the rewards.
-  void ReplyDraw(int kind, const Json& rewards, int ouValue = 0, Json items = nullptr) {
+  void ReplyDraw(int kind, const Json& rewards, int ouValue = 0, Json items = nullptr, int afterFrames = 1) {
     Json entries = {Entry(GameEvent::luckyDrawChange, Json::array({{{"sysId", kind}, {"num", 1}, {"ouValue", ouValue}}})),
                     Entry(GameEvent::luckyDrawResult, rewards)};
     if (!items.is_null()) entries.push_back(Entry(GameEvent::itemsChange, items));
-    Reply(kDraw, entries);
+    Reply(kDraw, entries, afterFrames);
   }
 
   LuckyDrawResultView* Result() { return UIManager::GetViewClass<LuckyDrawResultView>(ComName::LuckyDrawResult); }
@@ -228,6 +229,41 @@ TEST_F(LuckyDrawTest, DrawAgainChecksTheCostDrawsTheSameKindAndReplaysTheReveal)
   EXPECT_TRUE(Tap(result->drawBtn));
   EXPECT_EQ(tips.back(), RedText("金币不足"));
   EXPECT_EQ(SentCount(kDraw), 1u);
+}
+
+// The loading overlay covers the screen from the moment the draw is sent, transparent for its
+// first half second: the player cannot leave the result while its answer is on the way.
+TEST_F(LuckyDrawTest, WhileADrawAgainIsOnItsWayTouchesOnTheResultLandOnTheLoadingOverlay) {
+  Own({{kGold, 20000}});
+  LuckyDraw lucky;
+  lucky.sysId = kGoldSingle;
+  LuckyDrawResultView::ShowView(&lucky, RoleModel::LuckyDrawResult(Rewards(1)), true);
+  LuckyDrawResultView* result = Result();
+  Step(4);
+  ASSERT_TRUE(result->okBtn->visible() && result->autoBtn->visible());
+
+  ReplyDraw(kGoldSingle, Rewards(1), 0, Items({{kGold, 15000}}), 20);
+  EXPECT_TRUE(Touch(result->drawBtn));
+  auto* overlay = UIManager::GetViewClass<LoadingView>(ComName::Loading);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(Showing(ComName::Loading));
+  EXPECT_EQ(overlay->view->alpha(), 0) << "still transparent";
+  for (ui::Button* button : {result->okBtn, result->autoBtn, result->drawBtn}) {
+    const auto landed = ui::Root::inst().HitTest(button->LocalToRoot(button->size() / 2));
+    const ui::Object* o = landed.get();
+    while (o != nullptr && o != overlay->view) o = o->parent();
+    EXPECT_EQ(o, overlay->view) << button->name();
+    EXPECT_FALSE(Touch(button)) << button->name();
+  }
+  EXPECT_TRUE(Showing(ComName::LuckyDrawResult));
+  EXPECT_FALSE(Showing(ComName::LuckyDrawResultAuto));
+  EXPECT_EQ(SentCount(kDraw), 1u);
+
+  Step(30);
+  EXPECT_FALSE(Showing(ComName::Loading));
+  ASSERT_TRUE(result->okBtn->visible());
+  EXPECT_TRUE(Touch(result->okBtn));
+  EXPECT_FALSE(Showing(ComName::LuckyDrawResult)) << "once answered, the same touch closes the result";
 }
 
 TEST_F(LuckyDrawTest, AutomaticRunsStopAtTheChosenCountOrTheMeans) {

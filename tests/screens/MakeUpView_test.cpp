@@ -175,13 +175,13 @@ TEST_F(CompensationTest, LeavingClosesAndARecheckUnderWayStillEnds) {
   EXPECT_FALSE(Showing(ComName::Loading));
 }
 
-// A re-check or compensation claim begun in an earlier showing ends without moving the page of
-// the next one, which starts over and waits for the player's own choice.
-TEST_F(CompensationTest, AnEarlierShowingsRecheckOrClaimLeavesTheNextShowingsPage) {
+// The re-check covers the screen only after its first second: a player who leaves before that
+// and comes back finds the page of the new showing, which waits for their own choice.
+TEST_F(CompensationTest, AnEarlierShowingsRecheckLeavesTheNextShowingsPage) {
   Change(GameEvent::roleChange, {{"makeUpNum", 2}});
   MakeUpView* view = Open();
-  ASSERT_TRUE(Tap(view->select1Btn));
-  ASSERT_TRUE(Tap(view->exitBtn));
+  ASSERT_TRUE(Touch(view->select1Btn));
+  ASSERT_TRUE(Touch(view->exitBtn));
   Open();
   EXPECT_EQ(Page(view->stepCtr), MakeUpView::kStart);
   Frames(200, 0.1f);
@@ -193,14 +193,6 @@ TEST_F(CompensationTest, AnEarlierShowingsRecheckOrClaimLeavesTheNextShowingsPag
   ASSERT_TRUE(Tap(view->select1Btn));
   Frames(200, 0.1f);
   ASSERT_EQ(Page(view->stepCtr), MakeUpView::kOffer);
-
-  // A claim answered after the view closed and showed again.
-  ASSERT_TRUE(Tap(view->makeUpBtn));
-  ASSERT_TRUE(Tap(view->exitBtn));
-  Open();
-  Step();
-  EXPECT_EQ(SentCount(kMakeUp), 1u);
-  EXPECT_EQ(Page(view->stepCtr), MakeUpView::kStart);
 }
 
 // ---- the balloon ----

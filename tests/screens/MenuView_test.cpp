@@ -154,6 +154,7 @@ TEST_F(MenuViewTest, TheScreensPushedFromTheMenuKeepTheirButtonsWithinReach) {
   for (const auto& [button, screen] : pushes) {
     ASSERT_TRUE(ui::Root::inst().Click(button->LocalToRoot(button->size() / 2))) << screen;
     ASSERT_EQ(Top(), screen);
+    Step();  // the loading overlay of a screen's first request covers it until the answer
     std::vector<ui::Object*> own;
     CollectButtons(*UIManager::GetTopView("Main")->view, own);
     EXPECT_FALSE(own.empty()) << screen;

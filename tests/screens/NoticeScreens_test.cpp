@@ -81,7 +81,7 @@ TEST_F(NoticeScreens, ANoticeShowsItsTextAndRewardsAndClaimsThemOnce) {
   EXPECT_EQ(sounds, (std::vector<std::string>{"领取"}));
   EXPECT_FALSE(view->getBtn->visible());
   Press(view->getBtn);
-  EXPECT_EQ(tips, (std::vector<std::string>{"无奖励可领取"}));
+  EXPECT_EQ(tips, (std::vector<std::string>{RedText("拒绝"), "无奖励可领取"})) << "the refusal's own red tip first";
 }
 
 TEST_F(NoticeScreens, ANoticeWithoutRewardsShowsItsTipAndNoCellsNorClaim) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/AppHotfix.h"
 #include "core/AudioManager.h"
 #include "core/ListExtension.h"
 #include "core/StringExtension.h"
@@ -34,6 +35,7 @@ class ScreenTest : public testsupport::RoleTest {
     RoleTest::SetUp();
     UIManager::Init();
     UIManager::OnPopTip([this](const std::string& text) { tips.push_back(text); });
+    AppHotfix::ConnectRequests();
     AudioManager::OnLoad([this](const std::string& name, const std::string&) -> engine::ObjectPtr {
       if (name != "Click") sounds.push_back(name);
       return std::make_shared<engine::AudioClip>(name, 1.0f);
@@ -72,6 +74,10 @@ class ScreenTest : public testsupport::RoleTest {
   static void Step(int frames = 3) { Frames(frames, 0.1f); }
 
   static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  // A touch where the object is shown: it lands on whatever covers that point.
+  static bool Touch(ui::Object* object) {
+    return object != nullptr && ui::Root::inst().Click(object->LocalToRoot(object->size() / 2));
+  }
   // Chooses an item of a combo box as the player does: open it, tap the item.
   static bool Choose(ui::ComboBox* box, int index) {
     if (!Tap(box) || !box->dropdown()) return false;
