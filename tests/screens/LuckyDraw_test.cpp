@@ -48,6 +48,15 @@ class LuckyDrawTest : public screentest::ScreenTest {
   }
 
   LuckyDrawResultView* Result() { return UIManager::GetViewClass<LuckyDrawResultView>(ComName::LuckyDrawResult); }
+  // The result of one gold draw, revealed, with gold left for another.
+  LuckyDrawResultView* ResultOfAGoldDraw() {
+    Own({{kGold, 20000}});
+    LuckyDraw lucky;
+    lucky.sysId = kGoldSingle;
+    LuckyDrawResultView::ShowView(&lucky, RoleModel::LuckyDrawResult(Rewards(1)), true);
+    Step(4);
+    return Result();
+  }
   LuckyDrawResultAutoView* Auto() {
     return UIManager::GetViewClass<LuckyDrawResultAutoView>(ComName::LuckyDrawResultAuto);
   }
@@ -207,12 +216,7 @@ TEST_F(LuckyDrawTest, CellsRevealInTurnWithAThrottledSoundAndATurretOpensItsOver
 }
 
 TEST_F(LuckyDrawTest, DrawAgainChecksTheCostDrawsTheSameKindAndReplaysTheReveal) {
-  Own({{kGold, 20000}});
-  LuckyDraw lucky;
-  lucky.sysId = kGoldSingle;
-  LuckyDrawResultView::ShowView(&lucky, RoleModel::LuckyDrawResult(Rewards(1)), true);
-  LuckyDrawResultView* result = Result();
-  Step(4);
+  LuckyDrawResultView* result = ResultOfAGoldDraw();
   ASSERT_TRUE(result->drawBtn->visible());
 
   ReplyDraw(kGoldSingle, Rewards(2), 0, Items({{kGold, 15000}}));
@@ -234,12 +238,7 @@ TEST_F(LuckyDrawTest, DrawAgainChecksTheCostDrawsTheSameKindAndReplaysTheReveal)
 // The loading overlay covers the screen from the moment the draw is sent, transparent for its
 // first half second: the player cannot leave the result while its answer is on the way.
 TEST_F(LuckyDrawTest, WhileADrawAgainIsOnItsWayTouchesOnTheResultLandOnTheLoadingOverlay) {
-  Own({{kGold, 20000}});
-  LuckyDraw lucky;
-  lucky.sysId = kGoldSingle;
-  LuckyDrawResultView::ShowView(&lucky, RoleModel::LuckyDrawResult(Rewards(1)), true);
-  LuckyDrawResultView* result = Result();
-  Step(4);
+  LuckyDrawResultView* result = ResultOfAGoldDraw();
   ASSERT_TRUE(result->okBtn->visible() && result->autoBtn->visible());
 
   ReplyDraw(kGoldSingle, Rewards(1), 0, Items({{kGold, 15000}}), 20);
