@@ -6,7 +6,6 @@
 #include "battle/FightDiaView.h"
 #include "battle/FightGemView.h"
 #include "battle/FightNumberView.h"
-#include "core/EventCenter.h"
 #include "core/ReflectFields.h"
 #include "core/StringExtension.h"
 #include "data/SysBattery.h"
@@ -90,7 +89,6 @@ void FightSelectHeroView::OnCreate() {
 
 void FightSelectHeroView::OnActivate() {
   UIComponent::OnActivate();
-  ++shown_;
   if (downBtn != nullptr) downBtn->SetVisible(selectType != SelectType::选择挂机英雄);
   LoadList();
 }
@@ -201,19 +199,15 @@ async::Task<void> FightSelectHeroView::ChangeIdleSquad(int32_t heroId) {
   const bool changedOwn = &squad == &own;
 
   const auto weak = weak_from_this();
-  const uint32_t shown = shown_;
   RoleModel* role = roleModel;
   Result result = co_await RoleController::ChangeSquad(sent);
   if (!result.IsOk()) {
     // The server keeps the old squad: so does the phone, unless an answer changed it since or
-    // the player logged out; an idle page shown meanwhile puts it back on its field.
-    if (changedOwn && result.code != StatusCode::SessionEnded && role->main().squad == sent) {
+    // the player logged out.
+    if (changedOwn && result.code != StatusCode::SessionEnded && role->main().squad == sent)
       role->main().squad = before;
-      EventCenter::Broadcast(GameEvent::squadChange);
-    }
     co_return;
   }
-  // Only the showing that sent the change closes: not one opened again after leaving.
   auto self = weak.lock();
-  if (self && shown_ == shown && UIManager::GetTopView("Main") == this) PopView("Main");
+  if (self && UIManager::GetTopView("Main") == this) PopView("Main");
 }

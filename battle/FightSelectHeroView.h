@@ -48,6 +48,4 @@ class FightSelectHeroView : public UIComponent {
   void OnDown();
   void ChangeLocalSquad(Hero& hero);
   async::Task<void> ChangeIdleSquad(int32_t heroId);
-
-  uint32_t shown_ = 0;  // counts the activations
 };

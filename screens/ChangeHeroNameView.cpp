@@ -35,10 +35,8 @@ async::Task<void> ChangeHeroNameView::Rename() {
     PopTip(StringExtension::Red("名字长度在1~3个字符"));
     co_return;
   }
-  auto alive = weak_from_this();
   const Result result = co_await RoleController::HeroName(info.id, text);
   if (!result.IsOk()) co_return;
   PopTip(StringExtension::Green("修改成功!"));
-  // Closed meanwhile: the screen below stays.
-  if (!alive.expired() && UIManager::GetTopView(PkgName::Main) == this) UIManager::PopView(PkgName::Main, true);
+  UIManager::PopView(PkgName::Main, true);
 }

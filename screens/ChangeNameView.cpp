@@ -49,10 +49,8 @@ void ChangeNameView::OnOk() {
 }
 
 async::Task<void> ChangeNameView::ChangeName(std::string name) {
-  auto alive = weak_from_this();
   const Result result = co_await RoleController::ChangeName(name);
   if (!result.IsOk()) co_return;
   PopTip(StringExtension::Green("修改成功!"));
-  // Only the dialog itself leaves the stack, should the player have closed it meanwhile.
-  if (!alive.expired() && UIManager::GetTopView("Main") == this) UIManager::PopView("Main", true);
+  UIManager::PopView("Main", true);
 }

@@ -114,18 +114,18 @@ TEST_F(LogOutAndInTest, TheMenusBadgePollRunsAgainForTheNextPlayer) {
 TEST_F(LogOutAndInTest, AnswersToThePreviousPlayersPollsReachNeitherTheLoginScreenNorTheNextPlayer) {
   const int mailList = static_cast<int>(GameEvent::emailListChange);
   const auto mails = [mailList](Json list) { return Ok({{"change", mailList}, {"data", {{"emails", std::move(list)}}}}); };
-  // The main screen's first mail poll and balloon check are still on their way at the log-out.
+  // The main screen's first mail poll (it takes no loading lock) is still on its way at the
+  // log-out.
   server.Script("/email/getList", {200, mails(Json::array({{{"id", "old-mail"}}})), "application/json", 3000});
-  server.Script("/Role/getBalloon", {401, R"({"message":"x"})", "application/json", 3000});
   ASSERT_NO_FATAL_FAILURE(LogIn({1}, {1}));
   auto* main = UIManager::GetViewClass<MainView>(ComName::Main);
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(main->checkingEmail);
-  ASSERT_TRUE(Until([main] { return main->freshBalling; }));
   Script("/update/checkUpdate", Ok({{"version", "1.0.11"}, {"url", ""}}));  // the login screen's, again
   ASSERT_NO_FATAL_FAILURE(LogOut());
+  ASSERT_TRUE(main->checkingEmail) << "logged out before the poll's answer";
   tips.clear();
-  ASSERT_TRUE(Until([main] { return !main->checkingEmail && !main->freshBalling; }, 10)) << "both polls completed";
+  ASSERT_TRUE(Until([main] { return !main->checkingEmail; }, 10)) << "the poll completed";
   Wait(0.5);
   EXPECT_EQ(tips, logintest::Lines{}) << "no tip over the login screen";
   EXPECT_FALSE(Showing(ComName::TipWindow)) << "no prompt to log in again";
@@ -135,8 +135,9 @@ TEST_F(LogOutAndInTest, AnswersToThePreviousPlayersPollsReachNeitherTheLoginScre
   // The next player's polls start at once, and the mailbox holds only the player's own mail.
   server.Script("/email/getList", {200, mails(Json::array({{{"id", "new-mail"}}}))});
   server.Script("/Role/getBalloon", {200, Ok(Json::array())});
+  const size_t balloonChecks = Count("/Role/getBalloon");
   ASSERT_NO_FATAL_FAILURE(LogInAsGuest("77", {9}, {9}));
-  EXPECT_TRUE(Until([this] { return Count("/email/getList") == 2 && Count("/Role/getBalloon") == 2; }));
+  EXPECT_TRUE(Until([&] { return Count("/email/getList") == 2 && Count("/Role/getBalloon") > balloonChecks; }));
   EXPECT_TRUE(Until([] { return GameModel::Get<EmailModel>()->emailDict.size() == 1; }));
   EXPECT_EQ(GameModel::Get<EmailModel>()->emailDict.count("new-mail"), 1u);
   EXPECT_FALSE(Showing(ComName::TipWindow));

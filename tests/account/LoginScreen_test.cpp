@@ -163,10 +163,13 @@ TEST_F(LoginScreenTest, GuestPlayWithASavedAccountCreatesNone) {
   ASSERT_TRUE(ReachesMain()) << "the automatic login";
   EXPECT_EQ(Sent(kRegAndLogin), (std::vector<Json>{{{"account", "newest-acc"}, {"password", Md5("pw-newest-acc")}}}));
 
-  // The screen again (after a log-out that kept the accounts): guest play logs in the saved one.
+  // The screen again (after a log-out that kept the accounts), its automatic login refused and
+  // the retry declined: guest play logs in the saved one.
   Script(kRegAndLogin, Refused());
   LoginZupView::ShowView();
-  ASSERT_TRUE(Until([this] { return Count(kRegAndLogin) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
+  EXPECT_EQ(Count(kRegAndLogin), 2u);
+  ASSERT_TRUE(Tap(Confirm()->cancelBtn));
   ScriptLogin(kRegAndLogin, "newest-acc");
   ScriptInit();
   ASSERT_TRUE(Tap(login()->quikLogin));
@@ -344,6 +347,9 @@ TEST_F(LoginScreenTest, OnKwintuTheAccountLoginCompletesOnlyWhenTheStoreStartsFo
 
   // Without "third" the store starts for the open id; a failed start completes nothing.
   AppHotfix::Logout();
+  // The saved account's automatic login is not answered here: the player declines the retry.
+  ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
+  ASSERT_TRUE(Tap(Confirm()->cancelBtn));
   Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Fail);
   user()->Logout();
   Script(kLogin, Ok({{"token", "tok-2"}, {"openId", "open-2"}, {"third", ""}, {"type", 2}, {"account", "kw-acc"}}));
@@ -416,6 +422,9 @@ TEST_F(LoginScreenTest, AStoreAnswerAfterThePlayerGotInByAnotherLoginIsIgnored) 
   // The store's start for an account login is left pending; the player gets in with the store
   // login; the late start saves nothing and loads no other state.
   AppHotfix::Logout();
+  // The saved account's automatic login is not answered here: the player declines the retry.
+  ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
+  ASSERT_TRUE(Tap(Confirm()->cancelBtn));
   user()->Logout();
   Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Silent);
   Script(kLogin, Ok({{"token", "tok-b"}, {"openId", "open-b"}, {"third", "third-b"}, {"type", 2}, {"account", "player-b"}}));

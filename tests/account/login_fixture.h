@@ -24,6 +24,7 @@
 #include "platform/java/java.h"
 #include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
+#include "tests/support/press.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/web_wait.h"
 #include "view/ComName.h"
@@ -112,7 +113,11 @@ class LoginTest : public testsupport::EngineTest {
   static LoginZupView* login() { return UIManager::GetViewClass<LoginZupView>(ComName::LoginZup); }
   static UserModel* user() { return GameModel::Get<UserModel>(); }
   static bool Showing(const std::string& component) { return UIManager::IsShowing(component); }
-  static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  // A tap as a player makes it: once nothing covers the object (the loading overlay of a call on
+  // its way, say), waiting a few seconds for that; false when it stays covered.
+  static bool Tap(ui::Object* object) {
+    return Until([object] { return testsupport::Uncovered(object); }) && testsupport::Press(object);
+  }
   static ConfirmView* Confirm() {
     return Showing(ComName::Confirm) ? UIManager::GetViewClass<ConfirmView>(ComName::Confirm) : nullptr;
   }

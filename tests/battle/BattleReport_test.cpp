@@ -18,6 +18,7 @@
 #include "platform/engine/audio.h"
 #include "screens/NewHeroView.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/press.h"
 #include "view/ConfirmView.h"
 
 namespace battletest {
@@ -192,7 +193,7 @@ TEST_F(Report, AFailedCallOffersRetryWhichSendsTheSameRecordAndExitWhichLeavesTh
   EXPECT_EQ(dialog->cancelBtn->title(), "退出");
   EXPECT_FALSE(UIManager::IsShowing("FightSettlement"));
 
-  ASSERT_TRUE(ui::Root::inst().Click(*dialog->confirmBtn));
+  ASSERT_TRUE(testsupport::Press(dialog->confirmBtn));
   Frame(40);
   ASSERT_EQ(transport->requests().size(), 2u);
   EXPECT_EQ(transport->requests()[1].body, transport->requests()[0].body) << "the same record";
@@ -206,7 +207,7 @@ TEST_F(Report, AFailedCallOffersRetryWhichSendsTheSameRecordAndExitWhichLeavesTh
   UIManager::PushView<FightSettlementView>("Main", "FightSettlement");  // a screen on the stack
   Frame(40);
   ASSERT_TRUE(UIManager::IsShowing("组件-确认窗口"));
-  ASSERT_TRUE(ui::Root::inst().Click(*dialog->cancelBtn));
+  ASSERT_TRUE(testsupport::Press(dialog->cancelBtn));
   EXPECT_TRUE(UIManager::GetStack("Main")->empty());
 }
 
@@ -230,18 +231,19 @@ TEST_F(Report, WhileTheReportIsPendingNothingOnScreenCanBeClicked) {
   transport->Queue("/Role/fightNumber", testsupport::OkAnswer(R"({"statusCode":200})"), 20);
   auto exit = std::make_shared<ui::Button>();
   exit->SetSize(100, 100);
+  exit->SetSortingOrder(1000);  // above the result screen that follows the report
   int exits = 0;
   exit->onClick.Add([&](ui::InputEvent&) { ++exits; });
   ui::Root::inst().AddChild(exit);
   FightSpaceView* field = WinQuickly();
   ASSERT_TRUE(field->reporting());
-  EXPECT_FALSE(ui::Root::inst().Click(*exit)) << "during the wait";
+  EXPECT_FALSE(testsupport::Press(exit.get())) << "during the wait";
   Frame(35);
   EXPECT_EQ(transport->pending(), 1u);
-  EXPECT_FALSE(ui::Root::inst().Click(*exit)) << "during the call";
+  EXPECT_FALSE(testsupport::Press(exit.get())) << "during the call";
   Frame(25);
   EXPECT_FALSE(field->reporting());
-  EXPECT_TRUE(ui::Root::inst().Click(*exit));
+  EXPECT_TRUE(testsupport::Press(exit.get()));
   EXPECT_EQ(exits, 1);
 }
 

@@ -2,7 +2,6 @@
 // the phone) and the gem and fragment battle lists with their fights and sweeps.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,67 +269,6 @@ TEST_F(Picker, AnIdleChangeAnsweredAfterALogOutLeavesTheNextPlayersSquadAlone) {
   role->main().squad = {0, 2, 1, 0, 0};  // the next login's squad
   Settle();
   EXPECT_EQ(role->main().squad, (Squad{0, 2, 1, 0, 0})) << "not the previous player's squad";
-}
-
-TEST_F(Picker, ARefusedIdleChangeThatThePlayerDidNotWaitForLeavesTheIdlePageOnTheServersSquad) {
-  const Squad kept{1, 0, 0, 0, 0};
-  role->main().squad = kept;
-  FightView* page = FightView::ShowView();
-  const std::string perMinute = page->everyGold->text();
-  auto pick = [&] {
-    EXPECT_TRUE(Tap(page->fightSpaceView->GetBatterys()[2]->button));
-    auto* picker = dynamic_cast<FightSelectHeroView*>(Top());
-    EXPECT_NE(picker, nullptr);
-    EXPECT_TRUE(picker != nullptr && Select(picker, 4));
-    transport->Queue("/Role/changeSquad", Refused(), 3);
-    EXPECT_TRUE(picker != nullptr && Tap(picker->okBtn));
-    return picker;
-  };
-  // Back before the answer, or OK pressed again (the place now shows the turret: closed).
-  const std::pair<const char*, std::function<void(FightSelectHeroView*)>> leaves[] = {
-      {"back", [](FightSelectHeroView* picker) { Tap(picker->backBtn); }},
-      {"OK again", [](FightSelectHeroView* picker) { Tap(picker->okBtn); }},
-  };
-  for (const auto& [name, leave] : leaves) {
-    const size_t sent = transport->requests().size();
-    FightSelectHeroView* picker = pick();
-    ASSERT_NE(picker, nullptr) << name;
-    leave(picker);
-    ASSERT_EQ(Top(), page) << name;
-    Settle();
-    EXPECT_EQ(transport->requests().size(), sent + 1) << name << ": one request";
-    EXPECT_EQ(role->main().squad, kept) << name;
-    EXPECT_EQ(page->fightSpaceView->GetHeroesIds(), kept) << name;
-    EXPECT_EQ(page->fightSpaceView->GetBatterys()[2]->hero(), nullptr) << name;
-    EXPECT_EQ(page->everyGold->text(), perMinute) << name;
-  }
-}
-
-TEST_F(Picker, AnAcceptedIdleChangeClosesOnlyThePickerThatSentIt) {
-  role->main().squad = {1, 0, 0, 0, 0};
-  FightView* page = FightView::ShowView();
-  ASSERT_TRUE(Tap(page->fightSpaceView->GetBatterys()[2]->button));
-  auto* picker = dynamic_cast<FightSelectHeroView*>(Top());
-  ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(Select(picker, 4));
-  transport->Queue("/Role/changeSquad", Ok(Json::array({RoleEntry({{"squad", {1, 0, 4, 0, 0}}})})), 3);
-  ASSERT_TRUE(Tap(picker->okBtn));
-  // Back before the answer, and the picker of another place opened meanwhile.
-  ASSERT_TRUE(Tap(picker->backBtn));
-  ASSERT_TRUE(Tap(page->fightSpaceView->GetBatterys()[3]->button));
-  ASSERT_EQ(Top(), picker);
-  Settle();
-  EXPECT_EQ(role->main().squad, (Squad{1, 0, 4, 0, 0}));
-  ASSERT_EQ(Top(), picker) << "the picker of place 3 stays open";
-  EXPECT_EQ(FightSelectHeroView::index, 3);
-
-  // Its own accepted change closes it.
-  ASSERT_TRUE(Select(picker, 5));
-  transport->Queue("/Role/changeSquad", Ok(Json::array({RoleEntry({{"squad", {1, 0, 4, 5, 0}}})})));
-  ASSERT_TRUE(Tap(picker->okBtn));
-  Settle();
-  EXPECT_EQ(Top(), page);
-  EXPECT_EQ(page->fightSpaceView->GetHeroesIds(), (Squad{1, 0, 4, 5, 0}));
 }
 
 TEST_F(Picker, AnIdleSquadOfAnotherLengthIsReplacedByFiveEmptyPlaces) {

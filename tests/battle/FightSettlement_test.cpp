@@ -15,6 +15,7 @@
 #include "platform/engine/prefs.h"
 #include "screens/HeroItem.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/press.h"
 #include "view/ConfirmView.h"
 #include "view/ResourceItem.h"
 #include "view/TipWindow.h"
@@ -91,7 +92,7 @@ TEST_F(Settlement, TheResultShowsTheRewardsAndTheDamageRowsLargestFirst) {
   auto first = std::dynamic_pointer_cast<ui::Component>(view->damageList->GetChildAt(0));
   auto slot = first->GetChild<ui::Button>("button");
   EXPECT_EQ(slot->title(), "[size=36][color=#FFFFFF]测试炮[/color][/size]");
-  EXPECT_TRUE(ui::Root::inst().Click(*slot));
+  EXPECT_TRUE(testsupport::Press(slot.get()));
   EXPECT_EQ(TakePicker(), std::nullopt) << "a result row's slot opens nothing";
 }
 
@@ -129,7 +130,7 @@ TEST_F(Settlement, OkLeavesOneOrTwoScreensByMode) {
     UIManager::PushView<TipWindow>("Common", "组件-提示窗口", "Main");
     FightSettlementView* view = Show(true, c.mode, std::nullopt, {});
     ASSERT_EQ(UIManager::GetStack("Main")->size(), 3u);
-    ASSERT_TRUE(ui::Root::inst().Click(*view->okBtn)) << c.name;
+    ASSERT_TRUE(testsupport::Press(view->okBtn)) << c.name;
     EXPECT_EQ(UIManager::GetStack("Main")->size(), c.left) << c.name;
     previews += FightCardView::resetPos;
     UIManager::PopAllView("Main");
@@ -151,7 +152,7 @@ class SlotPopup : public Settlement {
   }
   FightBatteryInfoView* Popup() { return dynamic_cast<FightBatteryInfoView*>(FightBatteryInfoView::popup.lock().get()); }
   bool Open() { return Popup() != nullptr && ui::Root::inst().IsPopupShowing(*Popup()->view); }
-  bool ClickSlot(size_t k) { return ui::Root::inst().Click(*field->GetBatterys()[k]->button); }
+  bool ClickSlot(size_t k) { return testsupport::Press(field->GetBatterys()[k]->button); }
   // The turret that the popup's card shows, without its buttons.
   int32_t Card() {
     auto* card = UIManager::AddComponent<HeroItem>(Popup()->infoCom);
@@ -177,7 +178,10 @@ TEST_F(SlotPopup, AnOccupiedSlotOpensThePopupWithTheTurretsCardRangeAndAttackTyp
   EXPECT_EQ(engine::Prefs::GetInt(Hero::AttackTypeKey("p1", 1), 0), 3);
   EXPECT_EQ(role->GetHero(1)->GetAttackType("p1"), AttackType::攻击少血怪);
 
-  // Another slot while open: the same popup, closed and opened again for that turret.
+  // Another turret (its slot lies under the open popup): a touch beside the popup closes it, and
+  // that slot opens the same popup for its turret.
+  ui::Root::inst().Touch({40, 2100});
+  EXPECT_FALSE(Open());
   ASSERT_TRUE(ClickSlot(3));
   EXPECT_EQ(Popup(), popup);
   EXPECT_TRUE(Open());
@@ -186,7 +190,7 @@ TEST_F(SlotPopup, AnOccupiedSlotOpensThePopupWithTheTurretsCardRangeAndAttackTyp
 
 TEST_F(SlotPopup, TakingATurretOffWorksOnlyBeforeTheBattle) {
   ASSERT_TRUE(ClickSlot(0));
-  ASSERT_TRUE(ui::Root::inst().Click(*Popup()->downBtn));
+  ASSERT_TRUE(testsupport::Press(Popup()->downBtn));
   EXPECT_FALSE(Open());
   EXPECT_EQ((*role->numberSquad())[0], 0);
   EXPECT_EQ(engine::Prefs::GetString(RoleModel::SquadKey(SelectType::关卡, "p1")).substr(0, 5), "[0,0,");
@@ -211,9 +215,9 @@ TEST_F(SlotPopup, AnEmptySlotOpensTheHeroPickerOnlyBeforeTheBattleAndEverySlotOf
   FightSpaceView* idle = MakeField(SelectType::选择挂机英雄, "组件-战斗区域-挂机");
   AddHero(3);
   idle->FreshHeroes({3, 0, 0, 0, 0}, false, nullptr);
-  ASSERT_TRUE(ui::Root::inst().Click(*idle->GetBatterys()[0]->button));
+  ASSERT_TRUE(testsupport::Press(idle->GetBatterys()[0]->button));
   EXPECT_EQ(TakePicker(), Picker({SelectType::选择挂机英雄, 0}));
-  ASSERT_TRUE(ui::Root::inst().Click(*idle->GetBatterys()[4]->button));
+  ASSERT_TRUE(testsupport::Press(idle->GetBatterys()[4]->button));
   EXPECT_EQ(TakePicker(), Picker({SelectType::选择挂机英雄, 4}));
   EXPECT_FALSE(Open());
 }

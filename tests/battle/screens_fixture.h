@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/AppHotfix.h"
 #include "core/AudioManager.h"
 #include "core/StringExtension.h"
 #include "net/Result.h"
 #include "net/StatusCode.h"
 #include "platform/web/transport.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/press.h"
 #include "view/ADConfirmView.h"
 #include "view/ComName.h"
 #include "view/SingleConfirmView.h"
@@ -35,6 +37,7 @@ class ScreenTest : public BattleTest {
     BattleTest::SetUp();
     role->OnLogined();
     UIManager::OnPopTip([this](const std::string& text) { tips.push_back(text); });
+    AppHotfix::ConnectRequests();
     AudioManager::OnLoad([this](const std::string& name, const std::string&) -> engine::ObjectPtr {
       sounds.push_back(name);
       return std::make_shared<engine::AudioClip>(name, 1.0f);
@@ -110,7 +113,8 @@ class ScreenTest : public BattleTest {
 
   // Lets answers arrive and spawned actions finish.
   static void Settle(int frames = 20) { Frames(frames, 0.1f); }
-  static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  // A tap as a player makes it: false when something covers the object.
+  static bool Tap(ui::Object* object) { return testsupport::Press(object); }
   static size_t StackSize() {
     const auto* stack = UIManager::GetStack("Main");
     return stack != nullptr ? stack->size() : 0;

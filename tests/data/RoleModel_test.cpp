@@ -18,6 +18,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/ui/ui.h"
 #include "tests/data/role_fixture.h"
+#include "tests/support/press.h"
 #include "view/TipWindow.h"
 #include "view/UIManager.h"
 
@@ -334,7 +335,7 @@ class RolePromptTest : public RoleModelTest {
     auto* rich = dynamic_cast<ui::RichText*>(w.desc);
     return rich ? rich->plainText() : w.desc->displayText();
   }
-  static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  static bool Tap(ui::Object* object) { return testsupport::Press(object); }
   static inline const std::string kWindow = "组件-提示窗口";
 };
 

@@ -294,7 +294,7 @@ TEST_F(CommonPagesLogin, TheRegistrationFormWithItsConsentTicked) {
   ASSERT_TRUE(form->okGButton->selected());
   EXPECT_TRUE(form->okGButton->GetChild("check")->visible());
   EXPECT_TRUE(MatchesReference(rendertest::Renderer().Render(), "sign-in"));
-  ASSERT_TRUE(ui::Root::inst().Click(*form->okGButton));
+  ASSERT_TRUE(Tap(form->okGButton));
   EXPECT_FALSE(form->okGButton->GetChild("check")->visible()) << "cleared: no tick";
 }
 
@@ -309,7 +309,7 @@ TEST_F(CommonPagesLogin, OnWeChatTheConsentTipNamesTheDialogsButtonAndStandsAbov
   LoginZupView* login = UIManager::GetViewClass<LoginZupView>(ComName::LoginZup);
   ASSERT_NE(login, nullptr);
   ASSERT_FALSE(login->okGButton->visible());
-  ASSERT_TRUE(ui::Root::inst().Click(*login->quikLogin));
+  ASSERT_TRUE(Tap(login->quikLogin));
   Frames(30);
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_EQ(tips[0].find("勾选"), std::string::npos) << "no box to tick on this channel";

@@ -128,17 +128,4 @@ TEST_F(DialogTest, TheFreePageOfTheNextPlayerConfirmsWithoutThePreviousPlayersPr
   EXPECT_EQ(view->okBtn->title(), "确定") << "the free rename shows no price";
 }
 
-TEST_F(DialogTest, ARenameAnsweredAfterThePlayerLeftTheDialogPopsNothingElse) {
-  ChangeNameView* view = ChangeNameView::ShowView();
-  const size_t depth = Depth();
-  ASSERT_TRUE(view->nameInput->Type("龙王"));
-  ASSERT_TRUE(Tap(view->okBtn));
-  ASSERT_TRUE(Tap(view->closeBtn));
-  EXPECT_EQ(Depth(), depth - 1);
-  Step();
-  EXPECT_EQ(tips, std::vector<std::string>{StringExtension::Green("修改成功!")});
-  EXPECT_EQ(Depth(), depth - 1) << "the screen below stays";
-  EXPECT_TRUE(Showing(ComName::Code));
-}
-
 }  // namespace

@@ -258,7 +258,10 @@ TEST_F(BalloonTest, TheAdvertLeadsThroughTheVoucherPollToTheTenfoldClaimWhichMay
   EXPECT_TRUE(Showing(ComName::MakeUp));
   EXPECT_TRUE(Showing(ComName::Ball));
 
-  // Once more, and the claim goes through.
+  // The player leaves the compensation screen and tries once more: the claim goes through.
+  ASSERT_TRUE(Tap(UIManager::GetViewClass<MakeUpView>(ComName::MakeUp)->exitBtn));
+  Step();
+  ASSERT_FALSE(Showing(ComName::MakeUp));
   ASSERT_TRUE(Tap(view->get10Btn));
   ASSERT_NE(Advert(), nullptr);
   ADConfirmView::callback(false);

@@ -10,7 +10,6 @@
 #include "core/TimeExtenstion.h"
 #include "core/TimerManager.h"
 #include "screens/ActivityView.h"
-#include "screens/CodeView.h"
 #include "screens/GemView.h"
 #include "screens/LuckyDrawView.h"
 #include "screens/MainView.h"
@@ -91,9 +90,9 @@ TEST_F(MenuViewTest, TabsReplaceTheTopScreenAndTheOtherButtonsPushOnTop) {
 
 TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
   MenuView* menu = Open();
-  UIManager::PopAllView("Main");  // the fight page of the first activation
 
-  // The tabs pop first: the screen below goes with each of them and stays under the others.
+  // Over the fight page (a tab: every other screen covers the menu), a tab replaces it and the
+  // other buttons push their screens on top of it.
   struct Case {
     ui::Button* button;
     std::string screen;
@@ -107,14 +106,17 @@ TEST_F(MenuViewTest, EveryButtonOpensItsScreen) {
       {menu->rankBtn, ComName::Rank, false},
   };
   for (const Case& c : cases) {
-    CodeView::ShowView();
+    UIManager::PopAllView("Main");
+    ASSERT_TRUE(Tap(menu->fightBtn));
+    Step();  // the requests of the screen before answered, its loading overlay gone
     ASSERT_TRUE(Tap(c.button)) << c.screen;
     EXPECT_EQ(Top(), c.screen);
     EXPECT_TRUE(Showing(c.screen)) << c.screen;
     EXPECT_EQ(Stack().size(), c.tab ? 1u : 2u) << c.screen;
-    EXPECT_EQ(Stack().front()->view->name(), c.tab ? c.screen : std::string(ComName::Code)) << c.screen;
-    UIManager::PopAllView("Main");
+    EXPECT_EQ(Stack().front()->view->name(), c.tab ? c.screen : std::string(ComName::Fight)) << c.screen;
+    Step();
   }
+  UIManager::PopAllView("Main");
   ASSERT_TRUE(Tap(menu->setBtn));
   SettingView* settings = SettingView::classView.get();
   ASSERT_NE(settings, nullptr);

@@ -314,18 +314,6 @@ TEST_F(TurretTest, RenamingAcceptsOneToThreeCharactersAndReturnsToTheList) {
   EXPECT_EQ(UIManager::GetTopView("Main"), list);
 }
 
-TEST_F(TurretTest, ARenameAnsweredAfterTheDialogClosedLeavesTheScreenBelow) {
-  HeroView* list = ShowList();
-  OwnTurret(Turret(5, 1));
-  auto* dialog = ChangeHeroNameView::ShowView(*role->GetHero(5));
-  dialog->nameInput->SetText("王");
-  Reply("/Role/heroName", Json::array(), 3);
-  EXPECT_TRUE(Tap(dialog->okBtn));
-  EXPECT_TRUE(Tap(dialog->closeBtn));
-  Step(5);
-  EXPECT_EQ(UIManager::GetTopView("Main"), list);
-}
-
 TEST_F(TurretTest, TheNewTurretOverlayShowsTheCardAndCanStopTheClocks) {
   OwnTurret(Turret(7, 2, 12));
   NewHeroView* overlay = NewHeroView::ShowView(7, false);

@@ -18,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "screens/LuckyDrawResultView.h"
 #include "tests/data/role_fixture.h"
+#include "tests/support/press.h"
 #include "tests/support/scripted_transport.h"
 #include "view/ComName.h"
 #include "view/ConfirmView.h"
@@ -73,11 +74,10 @@ class ScreenTest : public testsupport::RoleTest {
   // Frames of 0.1 s: enough for a scripted answer and the sound after it.
   static void Step(int frames = 3) { Frames(frames, 0.1f); }
 
-  static bool Tap(ui::Object* object) { return object != nullptr && ui::Root::inst().Click(*object); }
+  // A tap as a player makes it: false when something covers the object.
+  static bool Tap(ui::Object* object) { return testsupport::Press(object); }
   // A touch where the object is shown: it lands on whatever covers that point.
-  static bool Touch(ui::Object* object) {
-    return object != nullptr && ui::Root::inst().Click(object->LocalToRoot(object->size() / 2));
-  }
+  static bool Touch(ui::Object* object) { return testsupport::TouchAt(object); }
   // Chooses an item of a combo box as the player does: open it, tap the item.
   static bool Choose(ui::ComboBox* box, int index) {
     if (!Tap(box) || !box->dropdown()) return false;

@@ -25,6 +25,7 @@
 #include "tests/server/server_fixture.h"
 #include "tests/support/fixture.h"
 #include "tests/support/flavour.h"
+#include "tests/support/press.h"
 #include "tests/support/web_wait.h"
 #include "view/ComName.h"
 #include "view/UIManager.h"
@@ -93,7 +94,7 @@ TEST_F(ClientLoginTest, EachChannelsLoginReachesTheMainScreenWithTheServersState
     // The editor flavour shows its direct login on every channel.
     ui::Button* button = EditorExtension::isEditor ? login->quikLogin : login->*(c.button);
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(ui::Root::inst().Click(*button));
+    ASSERT_TRUE(testsupport::Press(button));
     ASSERT_TRUE(Until([] { return UIManager::IsShowing(ComName::Main) && !UIManager::IsShowing(ComName::LoginZup); }));
 
     RoleModel* role = GameModel::Get<RoleModel>();
@@ -117,13 +118,13 @@ TEST_F(ClientLoginTest, AnAccountLoginOfTheLoginScreenEntersTheRegisteredAccount
   ASSERT_NE(login, nullptr);
   ASSERT_TRUE(login->passInput->Type("wrongpass"));
   ASSERT_TRUE(login->accountInput->Type("account77"));
-  ASSERT_TRUE(ui::Root::inst().Click(*login->loginBtn));
+  ASSERT_TRUE(testsupport::Press(login->loginBtn));
   testsupport::FramesUntil([] { return false; }, nullptr, 1);
   EXPECT_TRUE(UIManager::IsShowing(ComName::LoginZup)) << "a wrong password stays on the login screen";
 
   login->passInput->SetText("");
   ASSERT_TRUE(login->passInput->Type("secret77"));
-  ASSERT_TRUE(ui::Root::inst().Click(*login->loginBtn));
+  ASSERT_TRUE(testsupport::Press(login->loginBtn));
   ASSERT_TRUE(Until([] { return UIManager::IsShowing(ComName::Main) && !UIManager::IsShowing(ComName::LoginZup); }));
   EXPECT_EQ(GameModel::Get<UserModel>()->GetNowUser()->account, "account77") << "saved for the next start";
 }

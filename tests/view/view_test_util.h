@@ -15,6 +15,7 @@
 #include "platform/engine/text.h"
 #include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
+#include "tests/support/press.h"
 #include "view/UIManager.h"
 
 namespace viewtest {
@@ -130,7 +131,8 @@ class ViewTest : public testsupport::EngineTest {
   }
 
   // A tap on the object; false when it cannot be reached.
-  static bool Tap(ui::Object* object) { return object != nullptr && root().Click(*object); }
+  // A tap as a player makes it: false when something covers the object.
+  static bool Tap(ui::Object* object) { return testsupport::Press(object); }
 
  private:
   nlohmann::json index_;
