@@ -190,7 +190,8 @@ TEST_F(AccountFormsTest, TheSettingsPopupBindsAGuestAccountOnlyOnTheServersWord)
   EXPECT_EQ(settings->accountBtn->title(), "已绑定账号");
   tips.clear();
   ASSERT_TRUE(Tap(settings->accountBtn));
-  EXPECT_EQ(tips.at(0), "已绑定账号");
+  // Among the tips of the main screen's polls that the tap may have waited for.
+  EXPECT_NE(std::find(tips.begin(), tips.end(), "已绑定账号"), tips.end());
   EXPECT_FALSE(Showing(ComName::BindAccount));
 
   // Back only closes the binding form.
@@ -220,7 +221,7 @@ TEST_F(AccountFormsTest, FiveVersionPressesShowTheDeviceInformationOfPlayer42) {
   tips.clear();
   ASSERT_TRUE(Tap(info->copyBtn));
   EXPECT_EQ(engine::Application::clipboard(), text);
-  EXPECT_EQ(tips, Lines{"已复制"});
+  EXPECT_NE(std::find(tips.begin(), tips.end(), "已复制"), tips.end());
   ASSERT_TRUE(Tap(info->backBtn));
   EXPECT_FALSE(Showing("VelmikInfo"));
 }

@@ -1,11 +1,14 @@
-// The client loads its drawing libraries only when it draws, and a window without a display is
-// refused at once: the built client run with chosen environments, and the display check.
+// The client loads its drawing libraries only when it draws, a window without a display is
+// refused at once, and a preferences store that cannot be opened ends the run: the built client
+// run with chosen environments, and the display check.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,18 @@ TEST_F(ClientLibraries, AWindowWithoutADisplayIsRefusedAtOnceNamingTheVariables)
     EXPECT_NE(ran.output.find("set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)"), std::string::npos)
         << c.why << ": " << ran.output;
   }
+}
+
+TEST_F(ClientLibraries, AStoreThatCannotBeOpenedEndsTheRunWithItsErrorAndIsLeftAsItIs) {
+  const std::string data = TempDir() + "/data";
+  std::filesystem::create_directories(data);
+  { std::ofstream(data + "/prefs.db", std::ios::binary) << "not a store"; }
+  const Ran ran = Run({"--frames", "5", "--fast"}, {});
+  EXPECT_EQ(ran.status, 1) << ran.output;
+  EXPECT_NE(ran.output.find("torvessa: preferences store " + data + "/prefs.db: "), std::string::npos) << ran.output;
+  EXPECT_EQ(ran.output.find("start-up state"), std::string::npos) << "before the first screen: " << ran.output;
+  std::ifstream in(data + "/prefs.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a store");
 }
 
 TEST(NoDisplayReason, NamesWhatIsMissingAndLetsARealDriverThrough) {
