@@ -257,10 +257,11 @@ void LoginZupView::LoginZup() {
   });
 }
 
-bool LoginZupView::StillOpen(const std::weak_ptr<BaseComponent>& alive) const {
+bool LoginZupView::StillOpen(const std::weak_ptr<BaseComponent>& alive) {
   // A channel SDK may answer long after the player got in another way (or left for a form);
   // only the screen still shown logs in with it.
-  return !alive.expired() && IsShowing(view);
+  const auto screen = std::dynamic_pointer_cast<UIComponent>(alive.lock());
+  return screen != nullptr && IsShowing(screen->view);
 }
 
 void LoginZupView::LoginDrux() {

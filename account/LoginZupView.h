@@ -68,8 +68,9 @@ class LoginZupView : public UIComponent {
   async::Task<void> QuickPlay();
   void QuickLogin(const std::string& account, const std::string& password);
   void LoginZup();
-  // A channel SDK's answer still belongs to this screen: the view lives and is shown.
-  bool StillOpen(const std::weak_ptr<BaseComponent>& alive) const;
+  // A channel SDK's answer still belongs to the screen: it lives and is shown. Static, as the
+  // callbacks that ask may outlive the screen.
+  static bool StillOpen(const std::weak_ptr<BaseComponent>& alive);
   void LoginDrux();
   void LoginSignInWithAppleID();
   async::Task<void> OnLogin();
