@@ -36,6 +36,14 @@ constexpr const char* kConsentTip = "请先阅读隐私政策并勾选同意";
 
 class LoginScreenTest : public logintest::LoginTest {
  protected:
+  // Logs out to the login screen. Its automatic login of the saved account is not answered
+  // here: the player declines the retry; then the current account is forgotten.
+  void LogOutDecliningTheRetry() {
+    AppHotfix::Logout();
+    ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
+    ASSERT_TRUE(Tap(Confirm()->cancelBtn));
+    user()->Logout();
+  }
   // The login button of the channel (guest play on Jarnu and WeChat, and on every channel in
   // the editor flavour).
   static ui::Button* ChannelButton(ChannelID channel) {
@@ -346,12 +354,8 @@ TEST_F(LoginScreenTest, OnKwintuTheAccountLoginCompletesOnlyWhenTheStoreStartsFo
   EXPECT_EQ(user()->GetNowUser()->account, "kw-acc");
 
   // Without "third" the store starts for the open id; a failed start completes nothing.
-  AppHotfix::Logout();
-  // The saved account's automatic login is not answered here: the player declines the retry.
-  ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
-  ASSERT_TRUE(Tap(Confirm()->cancelBtn));
+  ASSERT_NO_FATAL_FAILURE(LogOutDecliningTheRetry());
   Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Fail);
-  user()->Logout();
   Script(kLogin, Ok({{"token", "tok-2"}, {"openId", "open-2"}, {"third", ""}, {"type", 2}, {"account", "kw-acc"}}));
   TypeLogin("kw-acc", "kw-pass");
   ASSERT_TRUE(Tap(login()->loginBtn));
@@ -421,11 +425,7 @@ TEST_F(LoginScreenTest, AStoreAnswerAfterThePlayerGotInByAnotherLoginIsIgnored) 
 
   // The store's start for an account login is left pending; the player gets in with the store
   // login; the late start saves nothing and loads no other state.
-  AppHotfix::Logout();
-  // The saved account's automatic login is not answered here: the player declines the retry.
-  ASSERT_NO_FATAL_FAILURE(ExpectRetryDialog());
-  ASSERT_TRUE(Tap(Confirm()->cancelBtn));
-  user()->Logout();
+  ASSERT_NO_FATAL_FAILURE(LogOutDecliningTheRetry());
   Device::ScriptStandIn(Device::StandIn::KwintuStartup, Device::StandInAnswer::Silent);
   Script(kLogin, Ok({{"token", "tok-b"}, {"openId", "open-b"}, {"third", "third-b"}, {"type", 2}, {"account", "player-b"}}));
   TypeLogin("player-b", "secret-b");
