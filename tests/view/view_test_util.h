@@ -130,8 +130,7 @@ class ViewTest : public testsupport::EngineTest {
     return nullptr;
   }
 
-  // A tap on the object; false when it cannot be reached.
-  // A tap as a player makes it: false when something covers the object.
+  // A tap as a player makes it: false when something covers the object or it cannot be reached.
   static bool Tap(ui::Object* object) { return testsupport::Press(object); }
 
  private:
